@@ -1,0 +1,25 @@
+#pragma once
+// The controls of the part-directory dialog, as its presenter drives them.
+#include <string>
+
+namespace brevon {
+
+class AppSettingsView {
+public:
+    virtual ~AppSettingsView() = default;
+    // drive1: makes `drive` (its text up to the first backslash, e.g. "C:\") current.
+    // Raises the drive change when the drive shown changes.
+    virtual void SetDrive(const std::wstring& drive) = 0;
+    virtual std::wstring Drive() const = 0;
+    // Dir1: moves the directory list to `path`; fails (throws) when it cannot be reached,
+    // e.g. a drive without a medium. Raises the directory change when the path changes.
+    virtual void SetDirectoryPath(const std::wstring& path) = 0;
+    virtual std::wstring DirectoryPath() const = 0;
+    // txtPartPath.
+    virtual void SetPathText(const std::wstring& text) = 0;
+    virtual std::wstring PathText() const = 0;
+    // Ends the modal loop and unloads the dialog.
+    virtual void Close() = 0;
+};
+
+}  // namespace brevon
