@@ -8,7 +8,7 @@
 namespace brevon {
 
 class frmAppSettings {
-public:
+  public:
     // `moduleFolder` is the folder that holds the component's own module file.
     frmAppSettings(AppSettingsView& view, SettingsStore& settings, std::wstring moduleFolder);
 
@@ -18,10 +18,13 @@ public:
     void OKButton_Click();
     void CancelButton_Click();
 
-private:
+  private:
     AppSettingsView& view_;
     SettingsStore& settings_;
     std::wstring moduleFolder_;
+    // Set while the drive selector is put back after a failed move: the change that this
+    // raises leaves the directory list where it is.
+    bool restoringDrive_ = false;
 };
 
 }  // namespace brevon
