@@ -1,16 +1,83 @@
+// Connecting and disconnecting the add-in object.
 #include "addin/cBrevon.h"
 
+#include <memory>
+#include <string>
+
+#include "lookup/mRegistryStuff.h"
 #include "platform/Failure.h"
+#include "settings/PartDirectorySetting.h"
 
 namespace brevon {
+namespace {
+
+constexpr std::int16_t kLauncherBitmapId = 101;
+constexpr wchar_t kLauncherText[] = L"Brevon\r\nLaunches Brevon Add-In";
+constexpr wchar_t kLauncherCaption[] = L"Brevon";
+constexpr std::int32_t kLauncherReserved = 0;
+constexpr std::int32_t kWatchFlags = 0;
+
+constexpr wchar_t kMissingFolderTitle[] = L"Error";
+constexpr wchar_t kMissingFolderText[] =
+    L"Cannot Find the Parts Directory.\r\nPlease Locate the Directory";
+
+// Boxes and the dialog pump messages, so a change event or a disconnect may replace or
+// release a member meanwhile: each use takes the member as it is now and keeps it alive
+// for that one call only.
+template <typename Object>
+std::shared_ptr<Object> Held(const std::shared_ptr<Object>& member) {
+    Require(member);
+    return member;
+}
+
+}  // namespace
 
 cBrevon::cBrevon(Ports ports) : ports_(ports) {}
+
+// Members go in reverse order, so the watcher (and with it the subscription) goes first.
 cBrevon::~cBrevon() = default;
 
-bool cBrevon::IPowerSolutionAddIn_OnConnect(AddInManager&, bool, std::int32_t) {
-    Fail(kNotImplemented);
+bool cBrevon::IPowerSolutionAddIn_OnConnect(AddInManager& pAddInManager, bool /*bFirstTime*/,
+                                            std::int32_t cookie) {
+    lCookie = cookie;
+    pAddInManager.SetLauncherBitmap(kLauncherBitmapId, lCookie);
+    pHostApp = pAddInManager.GetApplication();
+    pAddInManager.AddLauncher(kLauncherText, kLauncherCaption, kLauncherReserved, lCookie);
+    pFileSystem = ports_.fileSystems.Create();
+
+    // A failed lookup has told the user already; the empty path names no file.
+    sBvnPath = mRegistryStuff::GetBvnPath(ports_.registry, ports_.boxes);
+
+    // Storing the new watcher releases the previous one, ending its events.
+    FW = ports_.watchers.Create(*this);
+    Require(FW).Watch(std::wstring(sBvnPath), kWatchFlags);
+
+    mRegistryStuff::sPartDirectory() = LoadPartDirectory(ports_.settings);
+    if (!Held(pFileSystem)->FolderExists(std::wstring(mRegistryStuff::sPartDirectory()))) {
+        ports_.boxes.Show(kMissingFolderText, kMissingFolderTitle, MessageIcon::Information);
+        // On OK the dialog replaces the parts directory and the setting itself. Whatever
+        // the user did, the folder is not tested again.
+        ports_.dialog.ShowModal();
+    }
+
+    // A part-change file from before names no part to open now: it goes unread. Events
+    // during the box or the dialog may have replaced the file-system object, and that
+    // one is used and released here.
+    if (const std::wstring path = sBvnPath; Held(pFileSystem)->FileExists(path)) {
+        Held(pFileSystem)->RemoveFile(path);
+    }
+    pFileSystem.reset();
+    return true;
 }
-void cBrevon::IPowerSolutionAddIn_OnDisconnect(bool) { Fail(kNotImplemented); }
+
+void cBrevon::IPowerSolutionAddIn_OnDisconnect(bool /*bLastTime*/) {
+    pHostApp.reset();
+    pFileSystem.reset();
+    FW.reset();  // no call on the watcher first: releasing it ends its events
+    mRegistryStuff::sPartDirectory().clear();
+    sBvnPath.clear();
+}
+
 void cBrevon::IPowerSolutionAddIn_OnResetUserInterface() {}
 
 }  // namespace brevon

@@ -207,6 +207,7 @@ class FakeRegistry : public Registry {
     explicit FakeRegistry(CallLog& log) : log_(log) {}
 
     void AddKey(const std::wstring& path) { keys_[path]; }
+    void RemoveKey(const std::wstring& path) { keys_.erase(path); }
     void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& data) {
         keys_[path][name] = {data, true};
     }
@@ -333,7 +334,8 @@ struct FakeDisk {
         files[path] = {content, readOnly};
     }
     void AddFolder(const std::wstring& path) { folders.insert(FolderKey(path)); }
-    bool HasFile(const std::wstring& path) const { return files.count(path) != 0; }
+    // Like the platform, no file has the empty name.
+    bool HasFile(const std::wstring& path) const { return !path.empty() && files.count(path) != 0; }
     bool HasFolder(const std::wstring& path) const {
         return !path.empty() && folders.count(FolderKey(path)) != 0;
     }
