@@ -1,0 +1,123 @@
+#include "component/BrevonObject.h"
+
+#include <new>
+
+#include "component/ComBoundary.h"
+#include "component/Module.h"
+#include "platform/Failure.h"
+
+namespace brevon::component {
+
+HRESULT BrevonObject::Create(REFIID riid, void** object) noexcept {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    auto* created = new (std::nothrow) BrevonObject();
+    if (!created) return E_OUTOFMEMORY;
+    HRESULT status = created->QueryInterface(riid, object);
+    created->Release();
+    return status;
+}
+
+BrevonObject::BrevonObject() noexcept {
+    ObjectCreated();
+}
+
+BrevonObject::~BrevonObject() {
+    ObjectDestroyed();
+}
+
+HRESULT BrevonObject::QueryInterface(REFIID riid, void** object) noexcept {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID__cBrevon) {
+        *object = static_cast<_cBrevon*>(this);
+    } else if (riid == IID_IPowerSolutionAddIn) {
+        *object = static_cast<IPowerSolutionAddIn*>(this);
+    } else {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG BrevonObject::AddRef() noexcept {
+    return ++references_;
+}
+
+ULONG BrevonObject::Release() noexcept {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+}
+
+ITypeInfo& BrevonObject::TypeInfo() {
+    if (!typeInfo_) {
+        Microsoft::WRL::ComPtr<ITypeLib> library;
+        Check(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &library));
+        Check(library->GetTypeInfoOfGuid(IID__cBrevon, &typeInfo_));
+    }
+    return *typeInfo_.Get();
+}
+
+HRESULT BrevonObject::GetTypeInfoCount(UINT* count) noexcept {
+    if (!count) return E_POINTER;
+    *count = 1;
+    return S_OK;
+}
+
+HRESULT BrevonObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) noexcept {
+    if (!info) return E_POINTER;
+    *info = nullptr;
+    if (index != 0) return DISP_E_BADINDEX;
+    return ComBoundary([&] {
+        *info = &TypeInfo();
+        (*info)->AddRef();
+    });
+}
+
+HRESULT BrevonObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
+                                    DISPID* ids) noexcept {
+    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    return ComBoundary([&] { Check(TypeInfo().GetIDsOfNames(names, count, ids)); });
+}
+
+HRESULT BrevonObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
+                             VARIANT* result, EXCEPINFO* exception, UINT* badArgument) noexcept {
+    if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
+    return ComBoundary([&] {
+        Check(TypeInfo().Invoke(static_cast<_cBrevon*>(this), id, flags, params, result, exception,
+                                badArgument));
+    });
+}
+
+HRESULT BrevonObject::get_sBvnPath(BSTR* sBvnPath) noexcept {
+    if (!sBvnPath) return E_POINTER;
+    *sBvnPath = nullptr;
+    return ComBoundary([&] {
+        const std::wstring& text = BvnPath();
+        *sBvnPath = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        if (!*sBvnPath) Fail(kOutOfMemory);
+    });
+}
+
+HRESULT BrevonObject::put_sBvnPath(BSTR sBvnPath) noexcept {
+    // A null BSTR is the empty text.
+    return ComBoundary(
+        [&] { BvnPath().assign(sBvnPath ? sBvnPath : L"", SysStringLen(sBvnPath)); });
+}
+
+HRESULT BrevonObject::OnConnect(IAddInManager*, VARIANT_BOOL, LONG, VARIANT_BOOL* result) noexcept {
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    return ComBoundary([&] { Fail(kNotImplemented); });
+}
+
+HRESULT BrevonObject::OnDisconnect(VARIANT_BOOL) noexcept {
+    return ComBoundary([&] { Fail(kNotImplemented); });
+}
+
+HRESULT BrevonObject::OnResetUserInterface() noexcept {
+    return ComBoundary([&] { Fail(kNotImplemented); });
+}
+
+}  // namespace brevon::component

@@ -1,0 +1,65 @@
+#pragma once
+// The COM object of the class `cBrevon`: its default interface `_cBrevon` (with IDispatch
+// served from the module's own type library) and the host's IPowerSolutionAddIn.
+#include <windows.h>
+
+#include <oaidl.h>
+#include <wrl/client.h>
+
+#include <atomic>
+#include <string>
+
+#include "component/BrevonInterfaces.h"
+#include "host/PSAddInManager.h"
+
+namespace brevon::component {
+
+class BrevonObject final : public _cBrevon, public IPowerSolutionAddIn {
+  public:
+    // A new object, handed out through `riid`; it lives as long as that reference.
+    static HRESULT Create(REFIID riid, void** object) noexcept;
+
+    BrevonObject(const BrevonObject&) = delete;
+    BrevonObject& operator=(const BrevonObject&) = delete;
+
+    // IUnknown
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) noexcept override;
+    ULONG STDMETHODCALLTYPE AddRef() noexcept override;
+    ULONG STDMETHODCALLTYPE Release() noexcept override;
+
+    // IDispatch
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid,
+                                          ITypeInfo** info) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid,
+                                            DISPID* ids) noexcept override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags,
+                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                                     UINT* badArgument) noexcept override;
+
+    // _cBrevon
+    HRESULT STDMETHODCALLTYPE get_sBvnPath(BSTR* sBvnPath) noexcept override;
+    HRESULT STDMETHODCALLTYPE put_sBvnPath(BSTR sBvnPath) noexcept override;
+
+    // IPowerSolutionAddIn
+    HRESULT STDMETHODCALLTYPE OnConnect(IAddInManager* pAddInManager, VARIANT_BOOL bFirstTime,
+                                        LONG cookie, VARIANT_BOOL* result) noexcept override;
+    HRESULT STDMETHODCALLTYPE OnDisconnect(VARIANT_BOOL bLastTime) noexcept override;
+    HRESULT STDMETHODCALLTYPE OnResetUserInterface() noexcept override;
+
+  private:
+    BrevonObject() noexcept;
+    ~BrevonObject();
+
+    // The property's text; the one place that knows where it is kept.
+    std::wstring& BvnPath() noexcept { return bvnPath_; }
+    // The description of `_cBrevon`, loaded from the module at the first dispatch call,
+    // so that creating an object reads nothing. Throws brevon::Failure.
+    ITypeInfo& TypeInfo();
+
+    std::atomic<ULONG> references_{1};
+    std::wstring bvnPath_;
+    Microsoft::WRL::ComPtr<ITypeInfo> typeInfo_;
+};
+
+}  // namespace brevon::component

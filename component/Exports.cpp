@@ -1,0 +1,35 @@
+// The module's load entry point and its four exports. None of them runs the add-in's code.
+#include <windows.h>
+
+#include <olectl.h>
+
+#include "component/ClassFactory.h"
+#include "component/ComponentIdentity.h"
+#include "component/Module.h"
+#include "component/Registration.h"
+
+using namespace brevon::component;
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) SetModuleInstance(instance);
+    return TRUE;
+}
+
+STDAPI DllCanUnloadNow() {
+    return CanUnloadModule() ? S_OK : S_FALSE;
+}
+
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (rclsid != kClassId) return CLASS_E_CLASSNOTAVAILABLE;
+    return BrevonClassFactory::Create(riid, ppv);
+}
+
+STDAPI DllRegisterServer() {
+    return RegisterServer();
+}
+
+STDAPI DllUnregisterServer() {
+    return UnregisterServer();
+}

@@ -1,0 +1,93 @@
+#include "component/Registration.h"
+
+#include <oleauto.h>
+#include <wrl/client.h>
+
+#include <memory>
+#include <string>
+
+#include "component/ComBoundary.h"
+#include "component/ComponentIdentity.h"
+#include "component/Module.h"
+#include "platform/Failure.h"
+
+namespace brevon::component {
+
+namespace {
+
+const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClassIdText;
+const std::wstring kLibraryVersionKey = std::wstring(L"TypeLib\\") + kLibraryIdText + L"\\2.0";
+
+void CheckWin32(LSTATUS status) {
+    if (status != ERROR_SUCCESS) Fail(HRESULT_FROM_WIN32(static_cast<unsigned long>(status)));
+}
+
+struct KeyCloser {
+    void operator()(HKEY key) const noexcept { RegCloseKey(key); }
+};
+using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+// Writes `value` as the text `name` (the default value when null) of HKCR\`path`.
+void SetText(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+    HKEY raw = nullptr;
+    CheckWin32(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                               KEY_SET_VALUE, nullptr, &raw, nullptr));
+    Key key(raw);
+    CheckWin32(RegSetValueExW(key.get(), name, 0, REG_SZ,
+                              reinterpret_cast<const BYTE*>(value.c_str()),
+                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+}
+
+void DeleteTree(const std::wstring& path) {
+    LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
+    if (status == ERROR_FILE_NOT_FOUND) return;
+    CheckWin32(status);
+    // RegDeleteTree empties the key; the key itself goes with RegDeleteKey.
+    status = RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());
+    if (status != ERROR_FILE_NOT_FOUND) CheckWin32(status);
+}
+
+bool KeyExists(const std::wstring& path) {
+    HKEY raw = nullptr;
+    LSTATUS status = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &raw);
+    if (status == ERROR_FILE_NOT_FOUND) return false;
+    CheckWin32(status);
+    RegCloseKey(raw);
+    return true;
+}
+
+void Register() {
+    std::wstring path = ModulePath();
+    SetText(kClassKey, nullptr, kProgId);
+    SetText(kClassKey + L"\\InprocServer32", nullptr, path);
+    SetText(kClassKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
+    SetText(kClassKey + L"\\ProgID", nullptr, kProgId);
+    SetText(kProgId, nullptr, kProgId);
+    SetText(std::wstring(kProgId) + L"\\CLSID", nullptr, kClassIdText);
+
+    // Also registers `_cBrevon` for marshalling through the type library.
+    Microsoft::WRL::ComPtr<ITypeLib> library;
+    Check(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library));
+    std::wstring helpFolder;  // none
+    Check(RegisterTypeLib(library.Get(), path.data(), helpFolder.data()));
+}
+
+void Unregister() {
+    // UnRegisterTypeLib fails for a library that is not registered.
+    if (KeyExists(kLibraryVersionKey))
+        Check(UnRegisterTypeLib(kLibraryId, kLibraryMajor, kLibraryMinor, LANG_NEUTRAL, SYS_WIN32));
+    DeleteTree(kProgId);
+    DeleteTree(kClassKey);
+}
+
+}  // namespace
+
+HRESULT RegisterServer() noexcept {
+    return ComBoundary(Register);
+}
+
+HRESULT UnregisterServer() noexcept {
+    return ComBoundary(Unregister);
+}
+
+}  // namespace brevon::component

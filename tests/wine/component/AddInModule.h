@@ -1,0 +1,36 @@
+#pragma once
+// The add-in module under test, loaded once for the whole test program, and its exports.
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <string>
+
+namespace brevon::test {
+
+using CanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
+using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+using RegisterFn = HRESULT(STDAPICALLTYPE*)();
+
+struct AddInExports {
+    CanUnloadNowFn canUnloadNow = nullptr;
+    GetClassObjectFn getClassObject = nullptr;
+    RegisterFn registerServer = nullptr;
+    RegisterFn unregisterServer = nullptr;
+};
+
+// A Unix path as Wine's Z: drive names it; a Windows path stays as it is.
+std::wstring WindowsPath(std::wstring path);
+
+// Loads the module at `path` (once, before the tests run); false when it cannot.
+bool LoadAddInModule(const std::wstring& path);
+
+HMODULE AddInModule();
+// The module's full path as the loader knows it.
+std::wstring AddInModulePath();
+const AddInExports& AddIn();
+
+// The exports of a module loaded elsewhere (a copy).
+AddInExports ExportsOf(HMODULE module);
+
+}  // namespace brevon::test

@@ -1,0 +1,27 @@
+// The component's Wine tests: ComponentTests <DI4300BrevonAddIn.dll> [gtest options]
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include "AddInModule.h"
+
+int wmain(int argc, wchar_t** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ComponentTests <DI4300BrevonAddIn.dll>\n");
+        return 2;
+    }
+    if (!brevon::test::LoadAddInModule(brevon::test::WindowsPath(argv[1]))) {
+        std::fprintf(stderr, "cannot load %ls with its four exports\n", argv[1]);
+        return 2;
+    }
+    // The host's thread: a single-threaded apartment.
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    int result = RUN_ALL_TESTS();
+    CoUninitialize();
+    return result;
+}
