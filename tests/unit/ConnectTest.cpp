@@ -208,6 +208,24 @@ TEST(Connect, DeletesAStalePartChangeFileUnread) {
     }
 }
 
+TEST(Connect, AnEventRaisedByDeletingTheStaleFileHasNoEffect) {
+    Rig rig;
+    rig.fileSystems.disk.AddFile(kBvn, L"PART:P100\r\n");
+    rig.fileSystems.disk.AddFile(L"C:\\Ruza\\Parts\\\\P100\\P100.pwi");
+    std::optional<Status> nested;
+    rig.log.At(kStaleDelete).AfterEffect().Do([&] { nested = rig.watchers.Fire(1, 2); });
+
+    EXPECT_TRUE(rig.Connect());
+
+    EXPECT_EQ(nested, kOk);
+    EXPECT_EQ(
+        Slice(rig.log.Lines(), kStaleDelete),
+        (Lines{kStaleDelete, "watcher#1.OnFileChanged(2)", kCreateFs,
+               "fs#2.FileExists(D:\\Arm\\Armdata\\Brevon.txt)",
+               "fs#2.FileExists(D:\\Arm\\Armdata\\Brevon.txt)", kReleaseFs, "fs#2.Release()"}));
+    EXPECT_EQ(rig.fileSystems.AliveCount(), 0);
+}
+
 // Every failure ends connect at the failing call; what was done before stays done.
 TEST(Connect, FailingStepLeavesEverythingBeforeItDone) {
     // Folder missing and a stale file present, so that every step makes its calls.

@@ -19,6 +19,10 @@
 //   <app>.RunCommand(<number>)   <app>.Release()
 // Objects are numbered from 1 in the order their factory made them. Releases are noted
 // but never fail and run no rule.
+//
+// Rules: log.At("fs#*.RemoveFile(*)").Fail(fakes::kPermissionDenied) fails the next such
+// call; .Do(f) runs f inside it (before its effect, or after with .AfterEffect()); .Skip(n),
+// .Times(n) and .Always() choose which matches act.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -99,6 +103,7 @@ struct Rule {
     int times = 1;
     std::function<void()> action;
     std::optional<Status> failure;
+    bool afterEffect = false;
 
     Rule& Fail(Status status) {
         failure = status;
@@ -117,6 +122,12 @@ struct Rule {
         return *this;
     }
     Rule& Always() { return Times(std::numeric_limits<int>::max()); }
+    // Acts once the call has had its effect (a file-system object's file deleted, say)
+    // instead of before it. Only the file-system objects report that moment.
+    Rule& AfterEffect() {
+        afterEffect = true;
+        return *this;
+    }
 };
 
 class CallLog {
@@ -125,24 +136,10 @@ class CallLog {
     // order the rules were made, then throws the first failure among them.
     void Call(const std::string& line) {
         lines_.push_back(line);
-        std::vector<std::function<void()>> actions;
-        std::optional<Status> failure;
-        const std::size_t count = rules_.size();  // rules made by an action start later
-        for (std::size_t i = 0; i < count; ++i) {
-            Rule& rule = rules_[i];
-            if (!GlobMatches(rule.pattern, line)) continue;
-            if (rule.skip > 0) {
-                --rule.skip;
-                continue;
-            }
-            if (rule.times <= 0) continue;
-            --rule.times;
-            if (rule.action) actions.push_back(rule.action);
-            if (rule.failure && !failure) failure = rule.failure;
-        }
-        for (auto& action : actions) action();
-        if (failure) Fail(*failure);
+        Apply(line, false);
     }
+    // The call recorded as `line` has had its effect: applies the AfterEffect rules.
+    void Effected(const std::string& line) { Apply(line, true); }
     // Records without applying rules: for releases, which must not throw.
     void Note(const std::string& line) { lines_.push_back(line); }
 
@@ -165,6 +162,26 @@ class CallLog {
     void Clear() { lines_.clear(); }
 
   private:
+    void Apply(const std::string& line, bool afterEffect) {
+        std::vector<std::function<void()>> actions;
+        std::optional<Status> failure;
+        const std::size_t count = rules_.size();  // rules made by an action start later
+        for (std::size_t i = 0; i < count; ++i) {
+            Rule& rule = rules_[i];
+            if (rule.afterEffect != afterEffect || !GlobMatches(rule.pattern, line)) continue;
+            if (rule.skip > 0) {
+                --rule.skip;
+                continue;
+            }
+            if (rule.times <= 0) continue;
+            --rule.times;
+            if (rule.action) actions.push_back(rule.action);
+            if (rule.failure && !failure) failure = rule.failure;
+        }
+        for (auto& action : actions) action();
+        if (failure) Fail(*failure);
+    }
+
     std::vector<std::string> lines_;
     std::deque<Rule> rules_;  // a deque keeps At()'s references valid
 };
@@ -386,30 +403,39 @@ class FakeFileSystemFactory : public FileSystemFactory {
         ~Object() override { factory_.log_.Note(name_ + ".Release()"); }
 
         bool FolderExists(const std::wstring& path) override {
-            Log("FolderExists", path);
-            return factory_.disk.HasFolder(path);
+            const std::string line = Log("FolderExists", path);
+            const bool exists = factory_.disk.HasFolder(path);
+            factory_.log_.Effected(line);
+            return exists;
         }
         bool FileExists(const std::wstring& path) override {
-            Log("FileExists", path);
-            return factory_.disk.HasFile(path);
+            const std::string line = Log("FileExists", path);
+            const bool exists = factory_.disk.HasFile(path);
+            factory_.log_.Effected(line);
+            return exists;
         }
         void RemoveFile(const std::wstring& path) override {
-            Log("RemoveFile", path);
+            const std::string line = Log("RemoveFile", path);
             auto found = factory_.disk.files.find(path);
             if (found == factory_.disk.files.end()) Fail(kFileNotFound);
             if (found->second.readOnly) Fail(kPermissionDenied);
             factory_.disk.files.erase(found);
+            factory_.log_.Effected(line);
         }
         std::wstring ReadAllText(const std::wstring& path) override {
-            Log("ReadAllText", path);
+            const std::string line = Log("ReadAllText", path);
             auto found = factory_.disk.files.find(path);
             if (found == factory_.disk.files.end()) Fail(kFileNotFound);
-            return found->second.content;
+            std::wstring content = found->second.content;
+            factory_.log_.Effected(line);
+            return content;
         }
 
       private:
-        void Log(const char* operation, const std::wstring& path) {
-            factory_.log_.Call(name_ + "." + operation + "(" + Narrow(path) + ")");
+        std::string Log(const char* operation, const std::wstring& path) {
+            std::string line = name_ + "." + operation + "(" + Narrow(path) + ")";
+            factory_.log_.Call(line);
+            return line;
         }
         FakeFileSystemFactory& factory_;
         std::string name_;
