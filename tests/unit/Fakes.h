@@ -556,6 +556,8 @@ class FakeHostApplication : public HostApplication {
 };
 
 class FakeAddInManager : public AddInManager {
+    CallLog& log_;
+
   public:
     explicit FakeAddInManager(CallLog& log)
         : log_(log), application(std::make_shared<FakeHostApplication>(log)) {}
@@ -575,10 +577,6 @@ class FakeAddInManager : public AddInManager {
         return 1;
     }
 
-  private:
-    CallLog& log_;
-
-  public:
     // What GetApplication hands out; a test may replace it (or empty it).
     std::shared_ptr<FakeHostApplication> application;
 };
