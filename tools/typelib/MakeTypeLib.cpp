@@ -135,7 +135,6 @@ void Write(const std::wstring& output) {
           "CreateTypeInfo cBrevon");
     Check(coclass->SetGuid(kClassId), "SetGuid cBrevon");
     Check(coclass->SetVersion(1, 0), "SetVersion cBrevon");
-    Check(coclass->SetTypeFlags(TYPEFLAG_FCANCREATE), "SetTypeFlags cBrevon");
     Ref<ITypeInfo> ifaceInfo;
     Check(iface->QueryInterface(IID_ITypeInfo, reinterpret_cast<void**>(ifaceInfo.Put())),
           "ITypeInfo of _cBrevon");
@@ -147,6 +146,8 @@ void Write(const std::wstring& output) {
     Check(coclass->AddRefTypeInfo(addIn.get(), &addInRef), "AddRefTypeInfo IPowerSolutionAddIn");
     Check(coclass->AddImplType(1, addInRef), "AddImplType IPowerSolutionAddIn");
     Check(coclass->SetImplTypeFlags(1, 0), "SetImplTypeFlags IPowerSolutionAddIn");
+    // Last: Wine's AddImplType may add "dispatchable", which a class must not carry.
+    Check(coclass->SetTypeFlags(TYPEFLAG_FCANCREATE), "SetTypeFlags cBrevon");
     Check(coclass->LayOut(), "LayOut cBrevon");
 
     Check(lib->SaveAllChanges(), "SaveAllChanges");

@@ -1,5 +1,7 @@
 #include "AddInModule.h"
 
+#include "component/ComponentIdentity.h"
+
 namespace brevon::test {
 
 namespace {
@@ -50,6 +52,16 @@ std::wstring AddInModulePath() {
 
 const AddInExports& AddIn() {
     return gExports;
+}
+
+HRESULT CreateBrevonObject(REFIID riid, void** object) {
+    IClassFactory* factory = nullptr;
+    HRESULT status = gExports.getClassObject(brevon::component::kClassId, IID_IClassFactory,
+                                             reinterpret_cast<void**>(&factory));
+    if (FAILED(status)) return status;
+    status = factory->CreateInstance(nullptr, riid, object);
+    factory->Release();
+    return status;
 }
 
 }  // namespace brevon::test

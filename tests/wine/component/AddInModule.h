@@ -30,6 +30,9 @@ HMODULE AddInModule();
 std::wstring AddInModulePath();
 const AddInExports& AddIn();
 
+// A new cBrevon object through the module's own class factory, as COM would make it.
+HRESULT CreateBrevonObject(REFIID riid, void** object);
+
 // The exports of a module loaded elsewhere (a copy).
 AddInExports ExportsOf(HMODULE module);
 
