@@ -1,0 +1,70 @@
+#pragma once
+// Late-bound calls by member name through IDispatch, checked: any failure is thrown at once
+// as brevon::Failure carrying the status (the raised error's code for DISP_E_EXCEPTION).
+#include <oaidl.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "host/win32/ComPtr.h"
+
+namespace brevon::win32 {
+
+// An owned BSTR; embedded zeros are kept.
+class Bstr {
+  public:
+    explicit Bstr(const std::wstring& text);
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    ~Bstr();
+    BSTR Get() const noexcept { return value_; }
+
+  private:
+    BSTR value_;
+};
+
+std::wstring TextOfBstr(BSTR value);
+
+// An owned VARIANT, cleared on destruction.
+class Variant {
+  public:
+    Variant() noexcept { VariantInit(&value_); }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    Variant(Variant&& other) noexcept;
+    Variant& operator=(Variant&& other) noexcept;
+    ~Variant();
+
+    VARIANT& Get() noexcept { return value_; }
+    const VARIANT& Get() const noexcept { return value_; }
+    VARTYPE Type() const noexcept { return value_.vt; }
+    // Clears what is held and hands out the VARIANT for an out-parameter.
+    VARIANT* Put() noexcept;
+
+  private:
+    VARIANT value_;
+};
+
+// Arguments that borrow their content: they live as long as the call's full expression.
+VARIANT TextArgument(const Bstr& text) noexcept;
+VARIANT I4Argument(std::int32_t value) noexcept;
+VARIANT I2Argument(std::int16_t value) noexcept;
+VARIANT BoolArgument(bool value) noexcept;
+
+DISPID MemberId(IDispatch& object, const wchar_t* name);
+Variant GetProperty(IDispatch& object, const wchar_t* name);
+// Arguments in their natural order, first one first.
+Variant CallMethod(IDispatch& object, const wchar_t* name,
+                   std::initializer_list<VARIANT> arguments = {});
+
+// The object a result holds: nothing for VT_EMPTY, VT_NULL and a null object; a value that is
+// not an object fails with DISP_E_TYPEMISMATCH.
+ComPtr<IDispatch> ObjectOf(const Variant& value);
+// Coerced as the runtime would (VariantChangeType); a value that does not convert fails.
+std::wstring TextOf(const Variant& value);
+std::int16_t I2Of(const Variant& value);
+std::int32_t I4Of(const Variant& value);
+bool BoolOf(const Variant& value);
+
+}  // namespace brevon::win32

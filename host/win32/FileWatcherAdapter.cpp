@@ -1,0 +1,187 @@
+#include "host/win32/FileWatcherAdapter.h"
+
+#include <ocidl.h>
+#include <oleauto.h>
+#include <windows.h>
+
+#include <atomic>
+#include <new>
+
+#include "host/win32/ComPtr.h"
+#include "host/win32/DispatchCalls.h"
+#include "host/win32/HostIdentifiers.h"
+#include "platform/Failure.h"
+
+namespace brevon::win32 {
+
+namespace {
+
+// The member id of OnFileChanged in the watcher's events interface, as its class describes
+// it: the source interface with the events IID, else the default source interface.
+DISPID OnFileChangedId(IUnknown& watcher) noexcept {
+    ComPtr<IProvideClassInfo> provider;
+    ComPtr<ITypeInfo> coclass;
+    TYPEATTR* attributes = nullptr;
+    if (FAILED(ComPtr<IUnknown>(&watcher).QueryInterface(IID_IProvideClassInfo, provider)) ||
+        !provider || FAILED(provider->GetClassInfo(coclass.Put())) || !coclass ||
+        FAILED(coclass->GetTypeAttr(&attributes)) || !attributes)
+        return kDefaultOnFileChangedId;
+    const WORD interfaceCount = attributes->cImplTypes;
+    coclass->ReleaseTypeAttr(attributes);
+
+    ComPtr<ITypeInfo> events;
+    for (UINT index = 0; index < interfaceCount; ++index) {
+        INT flags = 0;
+        HREFTYPE reference = 0;
+        ComPtr<ITypeInfo> candidate;
+        if (FAILED(coclass->GetImplTypeFlags(index, &flags)) || !(flags & IMPLTYPEFLAG_FSOURCE) ||
+            FAILED(coclass->GetRefTypeOfImplType(index, &reference)) ||
+            FAILED(coclass->GetRefTypeInfo(reference, candidate.Put())) || !candidate)
+            continue;
+        TYPEATTR* candidateAttributes = nullptr;
+        if (FAILED(candidate->GetTypeAttr(&candidateAttributes)) || !candidateAttributes) continue;
+        const bool isEventsInterface =
+            IsEqualGUID(candidateAttributes->guid, kFileWatcherEventsIid);
+        candidate->ReleaseTypeAttr(candidateAttributes);
+        if (isEventsInterface) {
+            events = candidate;
+            break;
+        }
+        if ((flags & IMPLTYPEFLAG_FDEFAULT) && !events) events = candidate;
+    }
+    if (!events) return kDefaultOnFileChangedId;
+
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"OnFileChanged")};
+    MEMBERID member = MEMBERID_NIL;
+    if (FAILED(events->GetIDsOfNames(names, 1, &member)) || member == MEMBERID_NIL)
+        return kDefaultOnFileChangedId;
+    return member;
+}
+
+// Receives the watcher's events and hands OnFileChanged on while it is attached.
+class EventSink final : public IDispatch {
+  public:
+    EventSink(FileWatcherEvents& events, IUnknown& keepAlive, DISPID onFileChanged) noexcept
+        : events_(&events), keepAlive_(&keepAlive), onFileChanged_(onFileChanged) {}
+
+    // After this, every event is ignored.
+    void Detach() noexcept {
+        events_ = nullptr;
+        keepAlive_ = nullptr;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
+            IsEqualIID(iid, kFileWatcherEventsIid)) {
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info) *info = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters,
+                                     VARIANT* result, EXCEPINFO*, UINT* argumentError) override {
+        try {
+            if (result) VariantInit(result);
+            // Other events of the watcher, and any event after the subscription ended.
+            if (member != onFileChanged_ || !events_) return S_OK;
+            if (!parameters || parameters->cArgs != 1 || !parameters->rgvarg)
+                return DISP_E_BADPARAMCOUNT;
+            Variant changeType;
+            const HRESULT converted =
+                VariantChangeType(changeType.Put(), &parameters->rgvarg[0], 0, VT_I4);
+            if (FAILED(converted)) {
+                if (argumentError) *argumentError = 0;
+                return converted;
+            }
+            // Neither this sink nor the add-in may go while the handler runs, whatever it
+            // disconnects.
+            const ComPtr<IDispatch> self(this);
+            const ComPtr<IUnknown> addIn(keepAlive_);
+            events_->OnFileChanged(static_cast<std::int32_t>(changeType.Get().lVal));
+            return S_OK;
+        } catch (...) {
+            return StatusOfCurrentException();
+        }
+    }
+
+  private:
+    ~EventSink() = default;
+
+    FileWatcherEvents* events_;
+    IUnknown* keepAlive_;
+    const DISPID onFileChanged_;
+    std::atomic<ULONG> references_{1};
+};
+
+class FileWatcherAdapter final : public FileWatcher {
+  public:
+    FileWatcherAdapter(FileWatcherEvents& events, IUnknown& keepAlive) {
+        ComPtr<IUnknown> object;
+        Check(CoCreateInstance(kFileWatcherClsid, nullptr, CLSCTX_SERVER, IID_IUnknown,
+                               object.PutVoid()));
+        Check(object.QueryInterface(kFileWatcherIid, watcher_));
+        Require(watcher_);
+        ComPtr<IConnectionPointContainer> container;
+        Check(object.QueryInterface(IID_IConnectionPointContainer, container));
+        Check(Require(container).FindConnectionPoint(kFileWatcherEventsIid, point_.Put()));
+        Require(point_);
+        sink_ = ComPtr<EventSink>::Attach(
+            new EventSink(events, keepAlive, OnFileChangedId(*object.Get())));
+        const HRESULT advised = point_->Advise(sink_.Get(), &cookie_);
+        if (FAILED(advised)) {
+            sink_->Detach();
+            Fail(advised);
+        }
+    }
+
+    FileWatcherAdapter(const FileWatcherAdapter&) = delete;
+    FileWatcherAdapter& operator=(const FileWatcherAdapter&) = delete;
+
+    ~FileWatcherAdapter() override {
+        // Detached first, so that an event raised while unsubscribing is already ignored.
+        sink_->Detach();
+        point_->Unadvise(cookie_);
+    }
+
+    std::int16_t Watch(const std::wstring& path, std::int32_t flags) override {
+        const Bstr text(path);
+        return I2Of(CallMethod(*watcher_.Get(), L"Watch", {TextArgument(text), I4Argument(flags)}));
+    }
+
+  private:
+    ComPtr<IDispatch> watcher_;
+    ComPtr<IConnectionPoint> point_;
+    ComPtr<EventSink> sink_;
+    DWORD cookie_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FileWatcher> FileWatcherFactoryAdapter::Create(FileWatcherEvents& events) {
+    return std::make_unique<FileWatcherAdapter>(events, keepAlive_);
+}
+
+}  // namespace brevon::win32

@@ -1,0 +1,93 @@
+#include "platform/win32/Win32Registry.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brevon::win32 {
+
+namespace {
+
+// Text in the system code page; nothing for a text that the registry cannot be asked for
+// faithfully (an embedded zero, or a character that the code page lacks).
+std::optional<std::string> ToCodePage(const std::wstring& text) {
+    if (text.find(L'\0') != std::wstring::npos) return std::nullopt;
+    if (text.empty()) return std::string();
+    // UTF-8 has every character, and refuses the "default character used" question.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* const lossy = utf8 ? nullptr : &usedDefault;
+    const int length = static_cast<int>(text.size());
+    const int size =
+        WideCharToMultiByte(CP_ACP, flags, text.data(), length, nullptr, 0, nullptr, lossy);
+    if (size <= 0 || usedDefault) return std::nullopt;
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, flags, text.data(), length, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+// All the bytes at once, so that no multi-byte character is split.
+std::wstring FromCodePage(const char* bytes, std::size_t count) {
+    if (count == 0) return std::wstring();
+    const int length = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), result.data(), length);
+    return result;
+}
+
+class Win32RegistryKey final : public RegistryKey {
+  public:
+    explicit Win32RegistryKey(HKEY key) noexcept : key_(key) {}
+    Win32RegistryKey(const Win32RegistryKey&) = delete;
+    Win32RegistryKey& operator=(const Win32RegistryKey&) = delete;
+    ~Win32RegistryKey() override { RegCloseKey(key_); }
+
+    std::optional<std::wstring> ReadString(const std::wstring& valueName) override {
+        const std::optional<std::string> name = ToCodePage(valueName);
+        if (!name) return std::nullopt;
+        // The customary first read: 255 blanks, size 255, type 0.
+        std::vector<char> buffer(255, ' ');
+        DWORD size = static_cast<DWORD>(buffer.size());
+        DWORD type = 0;
+        LSTATUS status = RegQueryValueExA(key_, name->c_str(), nullptr, &type,
+                                          reinterpret_cast<BYTE*>(buffer.data()), &size);
+        // A longer value is read whole, with the size it asks for (it may grow meanwhile).
+        for (int attempt = 0; status == ERROR_MORE_DATA && attempt < 8; ++attempt) {
+            buffer.assign(size, ' ');
+            type = 0;
+            status = RegQueryValueExA(key_, name->c_str(), nullptr, &type,
+                                      reinterpret_cast<BYTE*>(buffer.data()), &size);
+        }
+        if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
+        std::size_t count = std::min<std::size_t>(size, buffer.size());
+        if (count > 0 && buffer[count - 1] == '\0') --count;
+        return FromCodePage(buffer.data(), count);
+    }
+
+  private:
+    HKEY key_;
+};
+
+}  // namespace
+
+std::unique_ptr<RegistryKey> Win32Registry::OpenLocalMachineKey(const std::wstring& path) {
+    const std::optional<std::string> name = ToCodePage(path);
+    if (!name) return nullptr;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name->c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS ||
+        !key)
+        return nullptr;
+    try {
+        return std::make_unique<Win32RegistryKey>(key);
+    } catch (...) {
+        RegCloseKey(key);
+        throw;
+    }
+}
+
+}  // namespace brevon::win32

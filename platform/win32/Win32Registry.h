@@ -1,0 +1,13 @@
+#pragma once
+// The local-machine hive through the platform's single-byte (ANSI) registry functions.
+#include "platform/Registry.h"
+
+namespace brevon::win32 {
+
+class Win32Registry final : public Registry {
+  public:
+    // Opens for KEY_READ; the path is converted to the system code page first.
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path) override;
+};
+
+}  // namespace brevon::win32
