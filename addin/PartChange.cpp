@@ -18,15 +18,6 @@ constexpr wchar_t kMissingDocumentPrefix[] = L"Cannot Find The Folder ";
 constexpr std::int32_t kFirstCommand = 35010;
 constexpr std::int32_t kSecondCommand = 35005;
 
-// A box pumps messages, so a nested run or a disconnect may replace or release any member
-// meanwhile. Every use therefore takes the member as it is now, and keeps it alive only for
-// the one call made on it.
-template <typename Object>
-std::shared_ptr<Object> Held(const std::shared_ptr<Object>& member) {
-    Require(member);
-    return member;
-}
-
 }  // namespace
 
 void cBrevon::FW_OnFileChanged(std::int32_t) {

@@ -36,7 +36,8 @@ std::wstring PartDocumentPath(const std::wstring& partDirectory, const std::wstr
 
 bool IsSafePartName(const std::wstring& partName) {
     if (partName == L"." || partName == L"..") return false;
-    return partName.find_first_of(L"\\/:") == std::wstring::npos;
+    // A zero character would cut the path short in every platform call.
+    return partName.find_first_of(std::wstring_view(L"\\/:\0", 4)) == std::wstring::npos;
 }
 
 }  // namespace brevon

@@ -21,15 +21,6 @@ constexpr wchar_t kMissingFolderTitle[] = L"Error";
 constexpr wchar_t kMissingFolderText[] =
     L"Cannot Find the Parts Directory.\r\nPlease Locate the Directory";
 
-// Boxes and the dialog pump messages, so a change event or a disconnect may replace or
-// release a member meanwhile: each use takes the member as it is now and keeps it alive
-// for that one call only.
-template <typename Object>
-std::shared_ptr<Object> Held(const std::shared_ptr<Object>& member) {
-    Require(member);
-    return member;
-}
-
 }  // namespace
 
 cBrevon::cBrevon(Ports ports) : ports_(ports) {}

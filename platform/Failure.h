@@ -10,24 +10,26 @@ namespace brevon {
 using Status = std::int32_t;
 
 inline constexpr Status kOk = 0;
-inline constexpr Status kUnexpected = static_cast<Status>(0x8000FFFFu);      // E_UNEXPECTED
-inline constexpr Status kOutOfMemory = static_cast<Status>(0x8007000Eu);     // E_OUTOFMEMORY
-inline constexpr Status kInvalidArgument = static_cast<Status>(0x80070057u); // E_INVALIDARG
-inline constexpr Status kNotImplemented = static_cast<Status>(0x80004001u);  // E_NOTIMPL
+inline constexpr Status kUnexpected = static_cast<Status>(0x8000FFFFu);       // E_UNEXPECTED
+inline constexpr Status kOutOfMemory = static_cast<Status>(0x8007000Eu);      // E_OUTOFMEMORY
+inline constexpr Status kInvalidArgument = static_cast<Status>(0x80070057u);  // E_INVALIDARG
+inline constexpr Status kNotImplemented = static_cast<Status>(0x80004001u);   // E_NOTIMPL
 // The scripting runtime's "Object variable not set" (error 91).
 inline constexpr Status kObjectNotSet = static_cast<Status>(0x800A005Bu);
 
 class Failure : public std::exception {
-public:
+  public:
     explicit Failure(Status status) noexcept : status_(status) {}
     Status status() const noexcept { return status_; }
     const char* what() const noexcept override { return "call failed with a status code"; }
 
-private:
+  private:
     Status status_;
 };
 
-[[noreturn]] inline void Fail(Status status) { throw Failure(status); }
+[[noreturn]] inline void Fail(Status status) {
+    throw Failure(status);
+}
 
 // Throws at once when `status` is a failure (negative, as HRESULTs are).
 inline void Check(Status status) {
@@ -39,6 +41,15 @@ template <typename Pointer>
 auto& Require(const Pointer& reference) {
     if (!reference) Fail(kObjectNotSet);
     return *reference;
+}
+
+// Message boxes and the dialog pump messages, so a nested event or a disconnect may replace
+// or release a member meanwhile: each use takes the member as it is now and keeps it alive
+// for that one call only.
+template <typename Object>
+std::shared_ptr<Object> Held(const std::shared_ptr<Object>& member) {
+    Require(member);
+    return member;
 }
 
 // Maps whatever escaped to the status code a COM method returns.

@@ -93,10 +93,25 @@ TEST(IsSafePartName, RefusesNamesThatLeaveThePartFolder) {
         std::wstring name;
         bool safe;
     } cases[] = {
-        {L"P100", true},   {L"", true},        {L" ", true},      {L"...", true},  {L".P", true},
-        {L"a..b", true},   {L"*?<>|\"", true}, {L"..\n", true},   {L".", false},   {L"..", false},
-        {L"..\\x", false}, {L"a\\b", false},   {L"a/b", false},   {L"C:x", false}, {L"\\", false},
-        {L"/", false},     {L":", false},      {L"../..", false},
+        {L"P100", true},
+        {L"", true},
+        {L" ", true},
+        {L"...", true},
+        {L".P", true},
+        {L"a..b", true},
+        {L"*?<>|\"", true},
+        {L"..\n", true},
+        {L".", false},
+        {L"..", false},
+        {L"..\\x", false},
+        {L"a\\b", false},
+        {L"a/b", false},
+        {L"C:x", false},
+        {L"\\", false},
+        {L"/", false},
+        {L":", false},
+        {L"../..", false},
+        {std::wstring(L"P1\0x", 4), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsSafePartName(c.name), c.safe) << testing::PrintToString(c.name);
