@@ -1,0 +1,214 @@
+// The stand-in add-in manager: records the add-in's calls and hands out the application;
+// through IStandInHost, tests and the demo host read and steer the world.
+#include <algorithm>
+
+#include "platform/Failure.h"
+#include "standin/host/CallText.h"
+#include "standin/host/HostObjects.h"
+#include "standin/host/StandInExports.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace standin {
+namespace {
+
+BSTR NewText(const std::wstring& text) {
+    BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    if (!copy) brevon::Fail(E_OUTOFMEMORY);
+    return copy;
+}
+
+// What was passed as the add-in object: the add-in itself, some other object, or nothing.
+// The object is not kept.
+std::wstring AddInText(IDispatch* addIn) {
+    if (!addIn) return L"nothing";
+    ComPtr<IPowerSolutionAddIn> asAddIn;
+    return SUCCEEDED(addIn->QueryInterface(IID_IPowerSolutionAddIn,
+                                           reinterpret_cast<void**>(asAddIn.GetAddressOf())))
+               ? L"addIn"
+               : L"object";
+}
+
+StandInWatcherCounts WatcherCounts() {
+    StandInWatcherCounts counts = {0, 0, 0, 0, S_OK};
+    if (const HMODULE toolbox = GetModuleHandleW(kStandInToolboxModule)) {
+        const auto state = reinterpret_cast<StandInWatcherStateFunction>(
+            reinterpret_cast<void (*)()>(GetProcAddress(toolbox, "StandInWatcherState")));
+        if (state) brevon::Check(state(&counts));
+    }
+    return counts;
+}
+
+}  // namespace
+
+StandInManager::StandInManager(HostWorld& world)
+    : WorldObject(world), DispatchImpl(world.TypeInfo(IID_IStandInHost)) {}
+
+HRESULT StandInManager::QueryInterface(REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IStandInHost) {
+        return Hand(static_cast<IStandInHost*>(this), object);
+    }
+    if (riid == IID_IAddInManager) return Hand(static_cast<IAddInManager*>(this), object);
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT StandInManager::AddLauncher(BSTR launcherText, BSTR caption, LONG reserved, LONG cookie,
+                                    LONG* result) try {
+    const HRESULT armed =
+        world_.Record(L"AddLauncher", L"AddLauncher(" + QuotedText(launcherText) + L", " +
+                                          QuotedText(caption) + L", " + std::to_wstring(reserved) +
+                                          L", " + std::to_wstring(cookie) + L")");
+    if (FAILED(armed)) return armed;
+    if (!result) return E_POINTER;
+    *result = ++world_.launchers;
+    return S_OK;
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::SetLauncherBitmap(LONG moduleHandle, IDispatch* addIn, VARIANT bitmapId,
+                                          LONG cookie) try {
+    return world_.Record(L"SetLauncherBitmap",
+                         L"SetLauncherBitmap(" + HexText(static_cast<unsigned long>(moduleHandle)) +
+                             L", " + AddInText(addIn) + L", " + VariantText(bitmapId) + L", " +
+                             std::to_wstring(cookie) + L")");
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::GetApplication(IDispatch** application) try {
+    if (application) *application = nullptr;
+    const HRESULT armed = world_.Record(L"GetApplication", L"GetApplication()");
+    if (FAILED(armed)) return armed;
+    if (!application) return E_POINTER;
+    return Hand(static_cast<IDispatch*>(&world_.Application()),
+                reinterpret_cast<void**>(application));
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::get_CallCount(LONG* count) {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(world_.Log().size());
+    return S_OK;
+}
+
+HRESULT StandInManager::get_Call(LONG index, BSTR* line) try {
+    if (!line) return E_POINTER;
+    *line = nullptr;
+    const auto& log = world_.Log();
+    if (index < 0 || static_cast<size_t>(index) >= log.size()) return E_INVALIDARG;
+    *line = NewText(log[static_cast<size_t>(index)]);
+    return S_OK;
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::get_Log(BSTR* lines) try {
+    if (!lines) return E_POINTER;
+    *lines = nullptr;
+    std::wstring text;
+    for (const std::wstring& line : world_.Log()) text += line + L"\n";
+    *lines = NewText(text);
+    return S_OK;
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::ClearLog() {
+    world_.ClearLog();
+    return S_OK;
+}
+
+HRESULT StandInManager::SetActiveDocument(BSTR name) try {
+    const std::wstring text = name ? name : L"";
+    world_.SetActiveDocument(text.empty() ? nullptr : &world_.DocumentNamed(text));
+    return S_OK;
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::get_ActiveDocumentName(BSTR* name) try {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    const StandInDocument* active = world_.ActiveDocument();
+    *name = NewText(active ? active->FileName() : std::wstring());
+    return S_OK;
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::get_NoDocumentAsEmpty(VARIANT_BOOL* asEmpty) {
+    if (!asEmpty) return E_POINTER;
+    *asEmpty = world_.noDocumentAsEmpty ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT StandInManager::put_NoDocumentAsEmpty(VARIANT_BOOL asEmpty) {
+    world_.noDocumentAsEmpty = asEmpty != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT StandInManager::FailNext(BSTR member, LONG status, LONG skip) try {
+    const std::wstring name = member ? member : L"";
+    if (!HostWorld::IsKnownMember(name) || !FAILED(status) || skip < 0) return E_INVALIDARG;
+    world_.Arm(name, status, skip);
+    return S_OK;
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::SetObserver(IStandInObserver* observer) try {
+    world_.SetObserver(observer);
+    return S_OK;
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::get_OutstandingReferences(StandInObject which, LONG* count) try {
+    if (!count) return E_POINTER;
+    *count = 0;
+    switch (which) {
+        case StandInObjectAddInManager:
+            *count = References();
+            return S_OK;
+        case StandInObjectApplication:
+            *count = world_.Application().References();
+            return S_OK;
+        case StandInObjectDocuments:
+            *count = world_.Documents().References();
+            return S_OK;
+        case StandInObjectDocument:
+            *count = world_.DocumentReferences();
+            return S_OK;
+        case StandInObjectFileWatcher:
+            *count = WatcherCounts().references;
+            return S_OK;
+        case StandInObjectWatcherSink:
+            *count = WatcherCounts().sinks;
+            return S_OK;
+    }
+    return E_INVALIDARG;
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::get_EventsFired(LONG* count) try {
+    if (!count) return E_POINTER;
+    *count = WatcherCounts().eventsFired;
+    return S_OK;
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+HRESULT StandInManager::get_LastEventStatus(LONG* status) try {
+    if (!status) return E_POINTER;
+    *status = WatcherCounts().lastEventStatus;
+    return S_OK;
+} catch (...) {
+    return brevon::StatusOfCurrentException();
+}
+
+}  // namespace standin

@@ -1,0 +1,112 @@
+#include "standin/host/support/Registration.h"
+
+#include "platform/Failure.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace standin {
+namespace {
+
+std::wstring GuidText(REFGUID guid) {
+    wchar_t text[40] = {};
+    if (StringFromGUID2(guid, text, 40) == 0) brevon::Fail(E_UNEXPECTED);
+    return text;
+}
+
+void SetValue(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+    HKEY opened = nullptr;
+    LSTATUS status =
+        RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr);
+    if (status != ERROR_SUCCESS) brevon::Fail(HRESULT_FROM_WIN32(status));
+    status = RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(opened);
+    if (status != ERROR_SUCCESS) brevon::Fail(HRESULT_FROM_WIN32(status));
+}
+
+void RegisterClassKeys(const ClassEntry& entry, const std::wstring& modulePath,
+                       const std::wstring& libid) {
+    const std::wstring key = L"CLSID\\" + GuidText(*entry.clsid);
+    SetValue(HKEY_CLASSES_ROOT, key, nullptr, entry.description);
+    SetValue(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", nullptr, modulePath);
+    SetValue(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
+    SetValue(HKEY_CLASSES_ROOT, key + L"\\TypeLib", nullptr, libid);
+    SetValue(HKEY_CLASSES_ROOT, key + L"\\Version", nullptr, L"1.0");
+}
+
+}  // namespace
+
+std::wstring ModulePath(HMODULE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) brevon::Fail(HRESULT_FROM_WIN32(GetLastError()));
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+ComPtr<ITypeLib> LoadModuleTypeLib(HMODULE module) {
+    ComPtr<ITypeLib> library;
+    brevon::Check(LoadTypeLibEx(ModulePath(module).c_str(), REGKIND_NONE, &library));
+    return library;
+}
+
+ComPtr<ITypeInfo> LoadModuleTypeInfo(HMODULE module, REFGUID guid) {
+    ComPtr<ITypeInfo> info;
+    brevon::Check(LoadModuleTypeLib(module)->GetTypeInfoOfGuid(guid, &info));
+    return info;
+}
+
+HRESULT RegisterModule(HMODULE module, const ClassEntry* classes, size_t count) noexcept {
+    try {
+        const std::wstring path = ModulePath(module);
+        ComPtr<ITypeLib> library = LoadModuleTypeLib(module);
+        TLIBATTR* attributes = nullptr;
+        brevon::Check(library->GetLibAttr(&attributes));
+        const std::wstring libid = GuidText(attributes->guid);
+        library->ReleaseTLibAttr(attributes);
+        for (size_t i = 0; i < count; ++i) RegisterClassKeys(classes[i], path, libid);
+        brevon::Check(RegisterTypeLib(library.Get(), const_cast<wchar_t*>(path.c_str()), nullptr));
+        return S_OK;
+    } catch (...) {
+        return brevon::StatusOfCurrentException();
+    }
+}
+
+HRESULT UnregisterModule(HMODULE module, const ClassEntry* classes, size_t count) noexcept {
+    HRESULT first = S_OK;
+    const auto note = [&first](HRESULT hr) {
+        if (FAILED(hr) && SUCCEEDED(first)) first = hr;
+    };
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            const std::wstring key = L"CLSID\\" + GuidText(*classes[i].clsid);
+            const LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+            if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+                note(HRESULT_FROM_WIN32(status));
+            }
+        }
+        ComPtr<ITypeLib> library = LoadModuleTypeLib(module);
+        TLIBATTR* attributes = nullptr;
+        brevon::Check(library->GetLibAttr(&attributes));
+        const TLIBATTR copy = *attributes;
+        library->ReleaseTLibAttr(attributes);
+        BSTR registered = nullptr;
+        if (SUCCEEDED(QueryPathOfRegTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum,
+                                            copy.lcid, &registered))) {
+            SysFreeString(registered);
+            note(UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid,
+                                   copy.syskind));
+        }
+    } catch (...) {
+        note(brevon::StatusOfCurrentException());
+    }
+    return first;
+}
+
+}  // namespace standin

@@ -1,0 +1,27 @@
+#pragma once
+// Self-registration of a stand-in module: its apartment-threaded classes and the type library
+// it carries as a resource. Unregistering removes exactly what registering wrote.
+#include <oaidl.h>
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <string>
+
+namespace standin {
+
+std::wstring ModulePath(HMODULE module);
+
+// The type library carried by `module`, without registering it.
+Microsoft::WRL::ComPtr<ITypeLib> LoadModuleTypeLib(HMODULE module);
+Microsoft::WRL::ComPtr<ITypeInfo> LoadModuleTypeInfo(HMODULE module, REFGUID guid);
+
+struct ClassEntry {
+    const CLSID* clsid;
+    const wchar_t* description;
+};
+
+// Each HRESULT: S_OK or the first failure; unregistering goes on past failures.
+HRESULT RegisterModule(HMODULE module, const ClassEntry* classes, size_t count) noexcept;
+HRESULT UnregisterModule(HMODULE module, const ClassEntry* classes, size_t count) noexcept;
+
+}  // namespace standin

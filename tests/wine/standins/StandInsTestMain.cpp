@@ -1,0 +1,13 @@
+// The stand-ins' tests run in one single-threaded apartment, as a host's user interface does.
+#include <objbase.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    const int status = RUN_ALL_TESTS();
+    CoUninitialize();
+    return status;
+}
