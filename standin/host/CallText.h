@@ -1,7 +1,8 @@
 #pragma once
 // How the stand-in host writes the arguments of a call into its log.
-#include <oaidl.h>
 #include <windows.h>
+
+#include <oaidl.h>
 
 #include <string>
 

@@ -3,8 +3,9 @@
 // documents, and the log of every call made on them. The world lives as long as any of its
 // objects is referenced from outside; each object counts only the references held on it from
 // outside, which is what OutstandingReferences reports.
-#include <oaidl.h>
 #include <windows.h>
+
+#include <oaidl.h>
 #include <wrl/client.h>
 
 #include <atomic>

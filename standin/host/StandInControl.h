@@ -25,8 +25,9 @@
 // FailNext takes the member names of these lines (the text before "(" or the whole line).
 // The observer is told each line as it is recorded, and each event the watcher fires to a
 // sink as "OnFileChanged(3) -> 0x00000000" (with what the sink answered).
-#include <oleauto.h>
 #include <windows.h>
+
+#include <oleauto.h>
 
 #include <string>
 #include <vector>

@@ -1,7 +1,8 @@
 #pragma once
 // The class factory of a stand-in class: `Create(outer-less riid, out)` makes one object.
-#include <unknwn.h>
 #include <windows.h>
+
+#include <unknwn.h>
 
 #include <atomic>
 

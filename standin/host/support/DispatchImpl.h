@@ -1,7 +1,8 @@
 #pragma once
 // IDispatch of a dual interface, driven by the interface's type information.
-#include <oaidl.h>
 #include <windows.h>
+
+#include <oaidl.h>
 #include <wrl/client.h>
 
 namespace standin {

@@ -1,8 +1,9 @@
 #pragma once
 // Self-registration of a stand-in module: its apartment-threaded classes and the type library
 // it carries as a resource. Unregistering removes exactly what registering wrote.
-#include <oaidl.h>
 #include <windows.h>
+
+#include <oaidl.h>
 #include <wrl/client.h>
 
 #include <string>

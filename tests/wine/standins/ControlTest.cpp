@@ -1,7 +1,8 @@
 // The control interface IStandInHost: failing chosen calls, the observer, reference counts,
 // and the file watcher's calls recorded in the host's log.
-#include <ocidl.h>
 #include <windows.h>
+
+#include <ocidl.h>
 
 #include <gtest/gtest.h>
 

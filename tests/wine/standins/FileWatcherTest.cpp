@@ -1,8 +1,9 @@
 // The stand-in file watcher of PWIToolBox.dll, as the add-in uses it: created by class,
 // subscribed through its connection point, started by Watch, events on the creating thread.
+#include <windows.h>
+
 #include <ocidl.h>
 #include <olectl.h>
-#include <windows.h>
 #include <wrl/client.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh stand-in host for each test: its manager, seen as IAddInManager and IStandInHost.
 #include <windows.h>
+
 #include <wrl/client.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Each stand-in module registers its class and type library, and unregistering removes them.
-#include <oleauto.h>
 #include <windows.h>
+
+#include <oleauto.h>
 
 #include <gtest/gtest.h>
 

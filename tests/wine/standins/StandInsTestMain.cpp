@@ -1,6 +1,7 @@
 // The stand-ins' tests run in one single-threaded apartment, as a host's user interface does.
-#include <objbase.h>
 #include <windows.h>
+
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the stand-ins' tests share: message pumping, a scratch folder, files, an event sink
 // whose calls and references can be read, and dispatch calls by name.
-#include <oaidl.h>
 #include <windows.h>
+
+#include <oaidl.h>
 #include <wrl/client.h>
 
 #include <functional>
