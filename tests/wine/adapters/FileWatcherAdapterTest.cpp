@@ -26,6 +26,8 @@ using brevon::testing::Hex;
 using brevon::testing::StatusOf;
 
 constexpr DISPID kWatchId = 5;
+// The member id of OnFileChanged when the watcher tells none.
+constexpr DISPID kFallbackId = 1;
 
 // The watcher: Watch by name, one connection point for the events interface, and its class
 // information when it is given some.
@@ -242,7 +244,7 @@ TEST_F(FileWatcherAdapterTest, WatchesWhileSubscribed) {
     EXPECT_EQ(watcher_.watches[0].flags, 0);
 
     // Without type information the event is member 1.
-    EXPECT_EQ(watcher_.Fire(kDefaultOnFileChangedId, {I4(2)}), S_OK);
+    EXPECT_EQ(watcher_.Fire(kFallbackId, {I4(2)}), S_OK);
     EXPECT_EQ(events_.changes, std::vector<std::int32_t>{2});
 
     subscribed_.reset();
@@ -259,7 +261,7 @@ TEST_F(FileWatcherAdapterTest, FindsTheEventByNameInTheClassInformation) {
     ASSERT_EQ(library->GetTypeInfoOfGuid(kFileWatcherClsid, coclass.Put()), S_OK);
     watcher_.classInfo = coclass.Get();
     Subscribe();
-    EXPECT_EQ(watcher_.Fire(kDefaultOnFileChangedId, {I4(1)}), S_OK);
+    EXPECT_EQ(watcher_.Fire(kFallbackId, {I4(1)}), S_OK);
     EXPECT_TRUE(events_.changes.empty());
     EXPECT_EQ(watcher_.Fire(7, {I4(3)}), S_OK);
     EXPECT_EQ(events_.changes, std::vector<std::int32_t>{3});
@@ -284,14 +286,14 @@ TEST_F(FileWatcherAdapterTest, TakesTheChangeTypeAsAnInteger) {
     VariantInit(&text);
     text.vt = VT_BSTR;
     text.bstrVal = digits;
-    EXPECT_EQ(watcher_.Fire(kDefaultOnFileChangedId, {small}), S_OK);
-    EXPECT_EQ(watcher_.Fire(kDefaultOnFileChangedId, {byReference}), S_OK);
-    EXPECT_EQ(watcher_.Fire(kDefaultOnFileChangedId, {text}), S_OK);
+    EXPECT_EQ(watcher_.Fire(kFallbackId, {small}), S_OK);
+    EXPECT_EQ(watcher_.Fire(kFallbackId, {byReference}), S_OK);
+    EXPECT_EQ(watcher_.Fire(kFallbackId, {text}), S_OK);
     EXPECT_EQ(events_.changes, (std::vector<std::int32_t>{5, 8, 6}));
 
     text.bstrVal = word;
-    EXPECT_EQ(Hex(watcher_.Fire(kDefaultOnFileChangedId, {text})), Hex(DISP_E_TYPEMISMATCH));
-    EXPECT_EQ(Hex(watcher_.Fire(kDefaultOnFileChangedId, {})), Hex(DISP_E_BADPARAMCOUNT));
+    EXPECT_EQ(Hex(watcher_.Fire(kFallbackId, {text})), Hex(DISP_E_TYPEMISMATCH));
+    EXPECT_EQ(Hex(watcher_.Fire(kFallbackId, {})), Hex(DISP_E_BADPARAMCOUNT));
     EXPECT_EQ(events_.changes.size(), 3u);
     SysFreeString(digits);
     SysFreeString(word);
@@ -309,7 +311,7 @@ TEST_F(FileWatcherAdapterTest, HandsTheHandlersFailureBackAsTheEventsStatus) {
                           {[] { throw 1; }, E_UNEXPECTED}};
     for (const Case& failing : cases) {
         events_.during = failing.fail;
-        EXPECT_EQ(Hex(watcher_.Fire(kDefaultOnFileChangedId, {I4(0)})), Hex(failing.expected));
+        EXPECT_EQ(Hex(watcher_.Fire(kFallbackId, {I4(0)})), Hex(failing.expected));
     }
 }
 
@@ -320,7 +322,7 @@ TEST_F(FileWatcherAdapterTest, KeepsTheAddInAliveThroughAHandlerThatUnsubscribes
         addInReferencesDuring = addIn_.References();
         subscribed_.reset();
     };
-    EXPECT_EQ(watcher_.Fire(kDefaultOnFileChangedId, {I4(1)}), S_OK);
+    EXPECT_EQ(watcher_.Fire(kFallbackId, {I4(1)}), S_OK);
     EXPECT_EQ(addInReferencesDuring, 2u);
     EXPECT_EQ(watcher_.unadvised.size(), 1u);
 }
@@ -329,7 +331,7 @@ TEST_F(FileWatcherAdapterTest, IgnoresAnEventAfterTheSubscriptionEnded) {
     watcher_.holdsSinkAfterUnadvise = true;
     Subscribe();
     subscribed_.reset();
-    EXPECT_EQ(watcher_.Fire(kDefaultOnFileChangedId, {I4(1)}), S_OK);
+    EXPECT_EQ(watcher_.Fire(kFallbackId, {I4(1)}), S_OK);
     EXPECT_TRUE(events_.changes.empty());
     watcher_.DropSink();
 }

@@ -75,6 +75,14 @@ TEST_F(VbSettingsStoreTest, GivesTheDefaultForAValueThatIsNoString) {
     EXPECT_EQ(store_.GetSetting(kApp, L"General", L"PartDirectory", L"default"), L"default");
 }
 
+TEST_F(VbSettingsStoreTest, FailsWithTheRegistrysStatus) {
+    // The registry takes no key name longer than 255 characters.
+    const std::wstring tooLong(300, L's');
+    EXPECT_EQ(StatusOf([&] { store_.SaveSetting(kApp, tooLong, L"PartDirectory", L"x"); }),
+              Hex(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)));
+    EXPECT_EQ(store_.GetSetting(kApp, tooLong, L"PartDirectory", L"default"), L"default");
+}
+
 TEST_F(VbSettingsStoreTest, RefusesNamesThatNameNoValue) {
     EXPECT_EQ(store_.GetSetting(L"", L"General", L"PartDirectory", L"default"), L"default");
     EXPECT_EQ(StatusOf([&] { store_.SaveSetting(kApp, L"", L"PartDirectory", L"x"); }),

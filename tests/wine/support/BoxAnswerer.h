@@ -1,7 +1,10 @@
 #pragma once
 // Answers the message boxes that this process shows, from a thread of its own, and tells the
 // test what each one looked like. A box that never comes makes WaitFor return short after its
-// timeout; a box that comes is always answered, so no test hangs on one.
+// timeout; a box that comes while the answerer lives is always answered, so no test hangs on
+// one. Every visible dialog of class "#32770" counts as a box, so a test of a dialog window
+// must not keep an answerer alive while that dialog is open.
+// Link brevon_wine_support; under Xvfb call UseUnmanagedWindows() (UnmanagedWindows.h) first.
 //
 //   BoxAnswerer answerer;
 //   boxes.Show(L"text", L"title", MessageIcon::Exclamation);   // returns once answered
