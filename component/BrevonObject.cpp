@@ -18,14 +18,6 @@ HRESULT BrevonObject::Create(REFIID riid, void** object) noexcept {
     return status;
 }
 
-BrevonObject::BrevonObject() noexcept {
-    ObjectCreated();
-}
-
-BrevonObject::~BrevonObject() {
-    ObjectDestroyed();
-}
-
 HRESULT BrevonObject::QueryInterface(REFIID riid, void** object) noexcept {
     if (!object) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID__cBrevon) {

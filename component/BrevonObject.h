@@ -10,6 +10,7 @@
 #include <string>
 
 #include "component/BrevonInterfaces.h"
+#include "component/Module.h"
 #include "host/PSAddInManager.h"
 
 namespace brevon::component {
@@ -48,8 +49,8 @@ class BrevonObject final : public _cBrevon, public IPowerSolutionAddIn {
     HRESULT STDMETHODCALLTYPE OnResetUserInterface() noexcept override;
 
   private:
-    BrevonObject() noexcept;
-    ~BrevonObject();
+    BrevonObject() noexcept = default;
+    ~BrevonObject() = default;
 
     // The property's text; the one place that knows where it is kept.
     std::wstring& BvnPath() noexcept { return bvnPath_; }
@@ -57,6 +58,7 @@ class BrevonObject final : public _cBrevon, public IPowerSolutionAddIn {
     // so that creating an object reads nothing. Throws brevon::Failure.
     ITypeInfo& TypeInfo();
 
+    ModuleReference inUse_;
     std::atomic<ULONG> references_{1};
     std::wstring bvnPath_;
     Microsoft::WRL::ComPtr<ITypeInfo> typeInfo_;

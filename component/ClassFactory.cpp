@@ -17,15 +17,6 @@ HRESULT BrevonClassFactory::Create(REFIID riid, void** object) noexcept {
     return status;
 }
 
-// A factory keeps the module loaded while it lives, locked or not: its code is in it.
-BrevonClassFactory::BrevonClassFactory() noexcept {
-    ObjectCreated();
-}
-
-BrevonClassFactory::~BrevonClassFactory() {
-    ObjectDestroyed();
-}
-
 HRESULT BrevonClassFactory::QueryInterface(REFIID riid, void** object) noexcept {
     if (!object) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IClassFactory) {

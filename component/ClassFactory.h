@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "component/Module.h"
+
 namespace brevon::component {
 
 class BrevonClassFactory final : public IClassFactory {
@@ -25,9 +27,11 @@ class BrevonClassFactory final : public IClassFactory {
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) noexcept override;
 
   private:
-    BrevonClassFactory() noexcept;
-    ~BrevonClassFactory();
+    BrevonClassFactory() noexcept = default;
+    ~BrevonClassFactory() = default;
 
+    // A factory keeps the module loaded while it lives, locked or not: its code is there.
+    ModuleReference inUse_;
     std::atomic<ULONG> references_{1};
 };
 

@@ -1,8 +1,16 @@
-# Prints the module's size and the DLLs it imports, and fails when it imports anything but
-# Windows system DLLs (the C++ runtime must be linked in statically).
-#   cmake -DMODULE=<dll> -DOBJDUMP=<objdump> -P Footprint.cmake
+# Prints the module's size (also without its debug information) and the DLLs it imports, and
+# fails when it imports anything but Windows system DLLs (the C++ runtime must be linked in
+# statically).
+#   cmake -DMODULE=<dll> -DOBJDUMP=<objdump> -DSTRIP=<strip> -P Footprint.cmake
 cmake_minimum_required(VERSION 3.20)
 file(SIZE ${MODULE} size)
+set(stripped ${MODULE}.stripped)
+execute_process(COMMAND ${STRIP} -o ${stripped} ${MODULE} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "strip failed on ${MODULE}")
+endif()
+file(SIZE ${stripped} strippedSize)
+file(REMOVE ${stripped})
 execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${MODULE}")
@@ -23,7 +31,8 @@ foreach(line IN LISTS lines)
 endforeach()
 get_filename_component(file ${MODULE} NAME)
 list(JOIN imports ", " imports)
-message(STATUS "${file}: ${size} bytes; imports ${imports}")
+message(STATUS "${file}: ${size} bytes, ${strippedSize} without debug information; "
+               "imports ${imports}")
 if(foreign)
   message(FATAL_ERROR "${file} imports non-system DLLs: ${foreign}")
 endif()

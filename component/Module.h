@@ -19,6 +19,16 @@ std::wstring ModuleFolder();
 // Every live COM object of the module (add-in objects and class factories) counts.
 void ObjectCreated() noexcept;
 void ObjectDestroyed() noexcept;
+
+// The first member of each COM object of the module: the module stays in use until the
+// rest of the object has been destroyed.
+class ModuleReference {
+  public:
+    ModuleReference() noexcept { ObjectCreated(); }
+    ModuleReference(const ModuleReference&) = delete;
+    ModuleReference& operator=(const ModuleReference&) = delete;
+    ~ModuleReference() { ObjectDestroyed(); }
+};
 // IClassFactory::LockServer.
 void LockModule(bool lock) noexcept;
 // False while an object lives or a factory lock is held: DllCanUnloadNow's answer.
