@@ -10,6 +10,7 @@ namespace {
 // PSADDINMANAGER2Lib 1.0
 constexpr GUID kLibraryId = {
     0x010A4F90, 0xB6F6, 0x11D4, {0x97, 0xC9, 0x00, 0x10, 0xB5, 0x0A, 0xA7, 0xD5}};
+constexpr wchar_t kLibraryVersionKey[] = L"TypeLib\\{010A4F90-B6F6-11D4-97C9-0010B50AA7D5}\\1.0";
 
 std::wstring ModulePath() {
     HMODULE self = nullptr;
@@ -47,7 +48,10 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
-    HRESULT status = UnRegisterTypeLib(kLibraryId, 1, 0, LANG_NEUTRAL, SYS_WIN32);
-    // Not registered is what unregistration wants.
-    return status == TYPE_E_REGISTRYACCESS ? S_OK : status;
+    // UnRegisterTypeLib fails for a library that is not registered; that is no failure here.
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kLibraryVersionKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return S_OK;
+    RegCloseKey(key);
+    return UnRegisterTypeLib(kLibraryId, 1, 0, LANG_NEUTRAL, SYS_WIN32);
 }
