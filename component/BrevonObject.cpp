@@ -4,6 +4,7 @@
 
 #include "component/ComBoundary.h"
 #include "component/Module.h"
+#include "host/win32/AddInManagerAdapter.h"
 #include "platform/Failure.h"
 
 namespace brevon::component {
@@ -11,8 +12,10 @@ namespace brevon::component {
 HRESULT BrevonObject::Create(REFIID riid, void** object) noexcept {
     if (!object) return E_POINTER;
     *object = nullptr;
-    auto* created = new (std::nothrow) BrevonObject();
-    if (!created) return E_OUTOFMEMORY;
+    BrevonObject* created = nullptr;
+    if (HRESULT status = ComBoundary([&] { created = new BrevonObject(); }); FAILED(status)) {
+        return status;
+    }
     HRESULT status = created->QueryInterface(riid, object);
     created->Release();
     return status;
@@ -98,18 +101,38 @@ HRESULT BrevonObject::put_sBvnPath(BSTR sBvnPath) noexcept {
         [&] { BvnPath().assign(sBvnPath ? sBvnPath : L"", SysStringLen(sBvnPath)); });
 }
 
-HRESULT BrevonObject::OnConnect(IAddInManager*, VARIANT_BOOL, LONG, VARIANT_BOOL* result) noexcept {
-    if (!result) return E_POINTER;
-    *result = VARIANT_FALSE;
-    return ComBoundary([&] { Fail(kNotImplemented); });
+BrevonObject::BrevonObject()
+    : services_(std::make_unique<AddInServices>(*static_cast<_cBrevon*>(this))) {}
+
+template <typename Call>
+HRESULT BrevonObject::HostCall(Call call) noexcept {
+    AddRef();
+    HRESULT status = ComBoundary(call);
+    Release();
+    return status;
 }
 
-HRESULT BrevonObject::OnDisconnect(VARIANT_BOOL) noexcept {
-    return ComBoundary([&] { Fail(kNotImplemented); });
+HRESULT BrevonObject::OnConnect(IAddInManager* pAddInManager, VARIANT_BOOL bFirstTime, LONG cookie,
+                                VARIANT_BOOL* result) noexcept {
+    if (!result) return E_POINTER;
+    *result = VARIANT_FALSE;
+    return HostCall([&] {
+        // The manager is used through the adapter for this call only; no reference outlives it.
+        win32::AddInManagerAdapter manager(Require(pAddInManager), ModuleInstance(),
+                                           *static_cast<_cBrevon*>(this));
+        const bool connected = services_->AddIn().IPowerSolutionAddIn_OnConnect(
+            manager, bFirstTime != VARIANT_FALSE, cookie);
+        *result = connected ? VARIANT_TRUE : VARIANT_FALSE;
+    });
+}
+
+HRESULT BrevonObject::OnDisconnect(VARIANT_BOOL bLastTime) noexcept {
+    return HostCall(
+        [&] { services_->AddIn().IPowerSolutionAddIn_OnDisconnect(bLastTime != VARIANT_FALSE); });
 }
 
 HRESULT BrevonObject::OnResetUserInterface() noexcept {
-    return ComBoundary([&] { Fail(kNotImplemented); });
+    return HostCall([&] { services_->AddIn().IPowerSolutionAddIn_OnResetUserInterface(); });
 }
 
 }  // namespace brevon::component

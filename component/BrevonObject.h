@@ -7,8 +7,10 @@
 #include <wrl/client.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
+#include "component/AddInServices.h"
 #include "component/BrevonInterfaces.h"
 #include "component/Module.h"
 #include "host/PSAddInManager.h"
@@ -49,19 +51,23 @@ class BrevonObject final : public _cBrevon, public IPowerSolutionAddIn {
     HRESULT STDMETHODCALLTYPE OnResetUserInterface() noexcept override;
 
   private:
-    BrevonObject() noexcept = default;
+    BrevonObject();
     ~BrevonObject() = default;
 
     // The property's text; the one place that knows where it is kept.
-    std::wstring& BvnPath() noexcept { return bvnPath_; }
+    std::wstring& BvnPath() noexcept { return services_->AddIn().sBvnPath; }
+    // Holds this object alive for the length of one host call: the host may release it
+    // while a box or the dialog of that call is open.
+    template <typename Call>
+    HRESULT HostCall(Call call) noexcept;
     // The description of `_cBrevon`, loaded from the module at the first dispatch call,
     // so that creating an object reads nothing. Throws brevon::Failure.
     ITypeInfo& TypeInfo();
 
     ModuleReference inUse_;
     std::atomic<ULONG> references_{1};
-    std::wstring bvnPath_;
     Microsoft::WRL::ComPtr<ITypeInfo> typeInfo_;
+    std::unique_ptr<AddInServices> services_;
 };
 
 }  // namespace brevon::component

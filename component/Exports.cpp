@@ -7,11 +7,24 @@
 #include "component/ComponentIdentity.h"
 #include "component/Module.h"
 #include "component/Registration.h"
+#include "lookup/win32/PartDirectoryPerThread.h"
 
 using namespace brevon::component;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) SetModuleInstance(instance);
+    switch (reason) {
+        case DLL_PROCESS_ATTACH:
+            SetModuleInstance(instance);
+            return brevon::win32::AttachPerThreadValues() ? TRUE : FALSE;
+        case DLL_THREAD_DETACH:
+            brevon::win32::ReleaseThisThreadValues();
+            break;
+        case DLL_PROCESS_DETACH:
+            brevon::win32::ReleaseAllPerThreadValues();
+            break;
+        default:
+            break;
+    }
     return TRUE;
 }
 
