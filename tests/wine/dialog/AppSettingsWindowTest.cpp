@@ -15,6 +15,7 @@
 #include "lookup/mRegistryStuff.h"
 #include "platform/Failure.h"
 #include "platform/SettingsStore.h"
+#include "platform/win32/VbSettingsStore.h"
 #include "settings/win32/AppSettingsWindow.h"
 #include "settings/win32/Win32AppSettingsDialog.h"
 
@@ -30,35 +31,20 @@ constexpr wchar_t kSettingSection[] =
     L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn\\General";
 constexpr Status kAccessDenied = static_cast<Status>(0x80070005u);
 
-// The runtime's per-user store, as small as it gets: what the tests read back is the
-// registry itself.
-class RegistryStore final : public SettingsStore {
+// A store that cannot be written, for a failure inside OK.
+class UnwritableStore final : public SettingsStore {
   public:
-    std::wstring GetSetting(const std::wstring& app, const std::wstring& section,
-                            const std::wstring& key, const std::wstring& fallback) override {
-        const std::wstring path =
-            L"Software\\VB and VBA Program Settings\\" + app + L"\\" + section;
-        wchar_t value[1024] = {};
-        DWORD size = sizeof value;
-        if (RegGetValueW(HKEY_CURRENT_USER, path.c_str(), key.c_str(), RRF_RT_REG_SZ, nullptr,
-                         value, &size) != ERROR_SUCCESS) {
-            return fallback;
-        }
-        return value;
+    std::wstring GetSetting(const std::wstring&, const std::wstring&, const std::wstring&,
+                            const std::wstring& fallback) override {
+        return fallback;
     }
-    void SaveSetting(const std::wstring& app, const std::wstring& section, const std::wstring& key,
-                     const std::wstring& value) override {
-        if (failSave != kOk) Fail(failSave);
-        const std::wstring path =
-            L"Software\\VB and VBA Program Settings\\" + app + L"\\" + section;
-        const LSTATUS status =
-            RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), key.c_str(), REG_SZ, value.c_str(),
-                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-        if (status != ERROR_SUCCESS) Fail(HRESULT_FROM_WIN32(static_cast<DWORD>(status)));
+    void SaveSetting(const std::wstring&, const std::wstring&, const std::wstring&,
+                     const std::wstring&) override {
+        Fail(kAccessDenied);
     }
-    Status failSave = kOk;
 };
 
+// What the tests read back is the registry itself.
 std::optional<std::wstring> StoredPartDirectory() {
     wchar_t value[1024] = {};
     DWORD size = sizeof value;
@@ -106,7 +92,7 @@ class AppSettingsDialog : public ::testing::Test {
         return problems;
     }
 
-    RegistryStore store;
+    VbSettingsStore store;
 };
 
 struct Expected {
@@ -469,10 +455,9 @@ TEST_F(AppSettingsDialogWithEmptyDrive, PickingItSetsTheSelectorBackWithoutAMess
     EXPECT_EQ(textAfter, L"");
 }
 
-// A store that cannot be written, for the failure inside OK.
 TEST_F(AppSettingsDialog, FailureInsideAnEventClosesTheDialogAndShowModalRethrowsIt) {
-    store.failSave = kAccessDenied;
-    Win32AppSettingsDialog dialog(store, CurrentFolder(), GetModuleHandleW(nullptr));
+    UnwritableStore unwritable;
+    Win32AppSettingsDialog dialog(unwritable, CurrentFolder(), GetModuleHandleW(nullptr));
     DialogDriver driver([](DialogHandle& handle) {
         handle.SetText(kTxtPartPath, L"D:\\New");
         handle.Click(kOKButton);
