@@ -142,10 +142,13 @@ AppSettingsWindow::~AppSettingsWindow() {
 void AppSettingsWindow::RunModal() {
     const Showing showing(window_, instance_, &AppSettingsWindow::WindowProc);
     Create();
-    presenter_.Form_Load();
-    ShowWindow(window_, SW_SHOW);
-    SetForegroundWindow(window_);
-    SetFocus(Control(kOKButton));
+    if (!closed_) presenter_.Form_Load();
+    // A failure while the controls were made has already closed it: nothing to show then.
+    if (!closed_) {
+        ShowWindow(window_, SW_SHOW);
+        SetForegroundWindow(window_);
+        SetFocus(Control(kOKButton));
+    }
 
     bool quit = false;
     WPARAM quitCode = 0;
