@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <utility>
 
 #include "platform/Failure.h"
@@ -99,26 +100,34 @@ class Selected {
     HGDIOBJ previous_;
 };
 
+// The window class, registered while any thread shows the dialog: a DLL's classes outlive
+// it unless taken back.
+std::mutex classLock;
+int classUsers = 0;
+
 // Ends the showing whichever way RunModal leaves: window first, then its class.
 class Showing {
   public:
     Showing(HWND& window, HINSTANCE instance, WNDPROC proc) : window_(window), instance_(instance) {
-        WNDCLASSEXW windowClass{};
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kAppSettingsWindowClass;
-        windowClass.lpfnWndProc = proc;
-        registered_ = RegisterClassExW(&windowClass) != 0;
-        // Another thread's showing may hold the class: it is the same one.
-        if (!registered_ && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) FailWithLastError();
+        const std::lock_guard lock(classLock);
+        if (classUsers == 0) {
+            WNDCLASSEXW windowClass{};
+            windowClass.cbSize = sizeof windowClass;
+            windowClass.hInstance = instance;
+            windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+            windowClass.lpszClassName = kAppSettingsWindowClass;
+            windowClass.lpfnWndProc = proc;
+            if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+                FailWithLastError();
+            }
+        }
+        ++classUsers;
     }
     ~Showing() {
         if (window_) DestroyWindow(window_);
-        // A DLL's classes outlive it unless taken back; fails harmlessly while another
-        // thread's showing still uses it.
-        if (registered_) UnregisterClassW(kAppSettingsWindowClass, instance_);
+        const std::lock_guard lock(classLock);
+        if (--classUsers == 0) UnregisterClassW(kAppSettingsWindowClass, instance_);
     }
     Showing(const Showing&) = delete;
     Showing& operator=(const Showing&) = delete;
@@ -126,7 +135,6 @@ class Showing {
   private:
     HWND& window_;
     HINSTANCE instance_;
-    bool registered_ = false;
 };
 
 }  // namespace
