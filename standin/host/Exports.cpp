@@ -24,7 +24,6 @@ extern "C" {
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
     if (reason == DLL_PROCESS_ATTACH) {
         module = instance;
-        DisableThreadLibraryCalls(instance);
     }
     return TRUE;
 }

@@ -1,30 +1,57 @@
 #pragma once
 // How tests and the demo host read and steer the stand-in host (StandInHost.dll) and the
-// stand-in file watcher (PWIToolBox.dll). Link brevon_standin_host_idl.
+// stand-in file watcher (PWIToolBox.dll). Link brevon_standin_host_idl (and
+// brevon_standin_toolbox_idl for the watcher's identifiers); register both DLLs in the prefix.
 //
 // Create the add-in manager by CLSID_StandInAddInManager; the one object offers
-// IAddInManager (for the add-in) and IStandInHost (for the test). Each manager is a host of
-// its own: its application, documents and log. The file watcher records its calls in the
-// log of the newest manager alive.
+// IAddInManager (hand it to the add-in) and IStandInHost (keep it for the test). Each manager
+// is a host of its own: its application, documents and log, alive while any of its objects
+// is referenced. The file watcher records its calls in the log of the newest manager alive.
 //
-// Log lines, one per call, in the order made (a failed call ends in " failed 0x8XXXXXXX"):
-//   SetLauncherBitmap(0x6A000000, addIn, VT_I2 101, 7)   module handle in hex; addIn when
-//                                                         the object offers
-//                                                         IPowerSolutionAddIn, object when
-//                                                         not, nothing for null; the bitmap
-//                                                         id as type and value
+// Log lines, one per call, in the order made; a call made to fail ends in " failed 0x8XXXXXXX":
+//   SetLauncherBitmap(0x6A000000, addIn, VT_I2 101, 7)   module handle as 0x%08lX; addIn when
+//                                           the object offers IPowerSolutionAddIn, object when
+//                                           not, nothing for null (it is not kept); the
+//                                           bitmap id as its type and value
 //   GetApplication()
-//   AddLauncher("Brevon\r\nLaunches Brevon Add-In", "Brevon", 0, 7)   texts exactly as passed
-//   CreateFileWatcher()
+//   AddLauncher("Brevon\r\nLaunches Brevon Add-In", "Brevon", 0, 7)   texts exactly as
+//                                           passed, a real carriage return and line feed
+//   CreateFileWatcher()                     a watcher is created (CoCreateInstance)
 //   Watch("C:\Armdata\Brevon.txt", 0)
-//   ActiveDocument
-//   Name
-//   Documents
-//   Open("C:\Ruza\Parts\\P1\P1.pwi", missing, missing, missing)   optional ones left out
+//   ActiveDocument                          property get on the application
+//   Name                                    property get on a document
+//   Documents                               property get on the application
+//   Open("C:\Ruza\Parts\\P1\P1.pwi", missing, missing, missing)   each optional argument
+//                                           "missing" when left out, else as "VT_I4 2"
 //   RunCommand(35010)
-// FailNext takes the member names of these lines (the text before "(" or the whole line).
-// The observer is told each line as it is recorded, and each event the watcher fires to a
-// sink as "OnFileChanged(3) -> 0x00000000" (with what the sink answered).
+//
+// IStandInHost:
+//   CallCount, Call(i)         the lines (ReadLog below gives them all); Log: all, each ended
+//                              by "\n"; ClearLog empties the log (nothing else).
+//   SetActiveDocument(name)    makes the document named so active (opened under that name if
+//                              it is not open); "" or null: no document active.
+//   ActiveDocumentName         the active document's Name, "" when none.
+//   NoDocumentAsEmpty          false (default): no active document reads VT_DISPATCH null;
+//                              true: VT_EMPTY.
+//   FailNext(member, status, skip)   the member's call after the next `skip` ones fails with
+//                              `status` (a failure code), once; the member is the name at the
+//                              start of its line: AddLauncher, SetLauncherBitmap,
+//                              GetApplication, ActiveDocument, Documents, Open, Name,
+//                              RunCommand, CreateFileWatcher, Watch. Anything else, a success
+//                              status or a negative skip: E_INVALIDARG.
+//   SetObserver(observer)      told OnCall(line) of each line as it is recorded (before the
+//                              call returns) and OnEvent("OnFileChanged(3) -> 0x00000000") of
+//                              each event the watcher fires to a sink, with the sink's answer;
+//                              null ends it. The host holds one reference on it.
+//   OutstandingReferences(which)  references held from outside on: the manager (yours
+//                              included: IAddInManager and IStandInHost count alike), the
+//                              application, the document collection, all documents together,
+//                              all live watchers together (their connection points count on
+//                              the watcher), the sinks advised on live watchers.
+//   EventsFired, LastEventStatus  OnFileChanged calls made on sinks since PWIToolBox.dll was
+//                              loaded, and what the last one returned.
+// Through IDispatch, a call made to fail answers DISP_E_EXCEPTION with the status in
+// EXCEPINFO::scode, as members of a dual interface do.
 #include <windows.h>
 
 #include <oleauto.h>
