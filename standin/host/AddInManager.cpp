@@ -45,13 +45,8 @@ StandInManager::StandInManager(HostWorld& world)
     : WorldObject(world), DispatchImpl(world.TypeInfo(IID_IStandInHost)) {}
 
 HRESULT StandInManager::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IStandInHost) {
-        return Hand(static_cast<IStandInHost*>(this), object);
-    }
-    if (riid == IID_IAddInManager) return Hand(static_cast<IAddInManager*>(this), object);
-    *object = nullptr;
-    return E_NOINTERFACE;
+    if (object && riid == IID_IAddInManager) return Hand(static_cast<IAddInManager*>(this), object);
+    return QueryDual(static_cast<IStandInHost*>(this), IID_IStandInHost, riid, object);
 }
 
 HRESULT StandInManager::AddLauncher(BSTR launcherText, BSTR caption, LONG reserved, LONG cookie,

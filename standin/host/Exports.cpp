@@ -1,49 +1,16 @@
-// The module's entry points: the in-process server exports, and the recording of the stand-in
-// watcher's calls.
+// The module's class, and the recording of the stand-in watcher's calls in the host's log.
 #include <windows.h>
 
 #include "standin/host/HostWorld.h"
 #include "standin/host/StandInExports.h"
 #include "standin/host/StandInHost.h"
-#include "standin/host/support/ClassFactory.h"
-#include "standin/host/support/ModuleLife.h"
-#include "standin/host/support/Registration.h"
+#include "standin/host/support/InprocServer.h"
 
-namespace {
-
-HMODULE module = nullptr;
-
-const standin::ClassEntry kClasses[] = {
-    {&CLSID_StandInAddInManager, L"Stand-in add-in manager (tests and demo only)"},
-};
-
-}  // namespace
+const standin::ServerClass standin::kServerClass = {
+    &CLSID_StandInAddInManager, L"Stand-in add-in manager (tests and demo only)",
+    standin::HostWorld::CreateManager};
 
 extern "C" {
-
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, void*) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        module = instance;
-    }
-    return TRUE;
-}
-
-HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
-    return standin::ClassFactory::Get(CLSID_StandInAddInManager, clsid,
-                                      standin::HostWorld::CreateManager, riid, object);
-}
-
-HRESULT WINAPI DllCanUnloadNow() {
-    return standin::ModuleLife::CanUnload() ? S_OK : S_FALSE;
-}
-
-HRESULT WINAPI DllRegisterServer() {
-    return standin::RegisterModule(module, kClasses, 1);
-}
-
-HRESULT WINAPI DllUnregisterServer() {
-    return standin::UnregisterModule(module, kClasses, 1);
-}
 
 HRESULT WINAPI StandInHostRecordCall(const wchar_t* member, const wchar_t* line) {
     try {

@@ -18,12 +18,7 @@ StandInApplication::StandInApplication(HostWorld& world)
     : WorldObject(world), DispatchImpl(world.TypeInfo(IID_IHostApplication)) {}
 
 HRESULT StandInApplication::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IHostApplication) {
-        return Hand(static_cast<IHostApplication*>(this), object);
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return QueryDual(static_cast<IHostApplication*>(this), IID_IHostApplication, riid, object);
 }
 
 HRESULT StandInApplication::get_ActiveDocument(VARIANT* document) try {
@@ -61,12 +56,7 @@ StandInDocuments::StandInDocuments(HostWorld& world)
     : WorldObject(world), DispatchImpl(world.TypeInfo(IID_IHostDocuments)) {}
 
 HRESULT StandInDocuments::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IHostDocuments) {
-        return Hand(static_cast<IHostDocuments*>(this), object);
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return QueryDual(static_cast<IHostDocuments*>(this), IID_IHostDocuments, riid, object);
 }
 
 HRESULT StandInDocuments::Open(BSTR path, VARIANT a, VARIANT b, VARIANT c,
@@ -92,12 +82,7 @@ StandInDocument::StandInDocument(HostWorld& world, std::wstring path)
       name_(FileNameOf(path_)) {}
 
 HRESULT StandInDocument::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IHostDocument) {
-        return Hand(static_cast<IHostDocument*>(this), object);
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return QueryDual(static_cast<IHostDocument*>(this), IID_IHostDocument, riid, object);
 }
 
 HRESULT StandInDocument::get_Name(BSTR* name) try {

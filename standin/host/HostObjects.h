@@ -91,4 +91,13 @@ HRESULT Hand(Interface* object, void** out) noexcept {
     return S_OK;
 }
 
+// QueryInterface of an object that offers one dual interface, `iid`.
+template <typename Interface>
+HRESULT QueryDual(Interface* self, REFIID iid, REFIID riid, void** object) noexcept {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == iid) return Hand(self, object);
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
 }  // namespace standin

@@ -1,0 +1,38 @@
+// The standard exports of a stand-in in-process server, for the module's one class.
+#include "standin/host/support/InprocServer.h"
+
+#include "standin/host/support/ModuleLife.h"
+#include "standin/host/support/Registration.h"
+
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace {
+
+HMODULE ThisModule() {
+    return reinterpret_cast<HMODULE>(&__ImageBase);
+}
+
+const standin::ClassEntry kEntry = {standin::kServerClass.clsid, standin::kServerClass.description};
+
+}  // namespace
+
+extern "C" {
+
+HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+    return standin::ClassFactory::Get(*standin::kServerClass.clsid, clsid,
+                                      standin::kServerClass.create, riid, object);
+}
+
+HRESULT WINAPI DllCanUnloadNow() {
+    return standin::ModuleLife::CanUnload() ? S_OK : S_FALSE;
+}
+
+HRESULT WINAPI DllRegisterServer() {
+    return standin::RegisterModule(ThisModule(), &kEntry, 1);
+}
+
+HRESULT WINAPI DllUnregisterServer() {
+    return standin::UnregisterModule(ThisModule(), &kEntry, 1);
+}
+
+}  // extern "C"
