@@ -16,7 +16,7 @@
 namespace brevon {
 
 class cBrevon final : public FileWatcherEvents {
-public:
+  public:
     // What the add-in reaches the outside world through; all outlive the object.
     struct Ports {
         MessageBoxes& boxes;
@@ -49,7 +49,7 @@ public:
     const std::wstring& PartFilePath() const { return sPartFilePath; }
     std::int32_t Cookie() const { return lCookie; }
 
-private:
+  private:
     void OnFileChanged(std::int32_t changeType) override { FW_OnFileChanged(changeType); }
 
     Ports ports_;

@@ -9,7 +9,7 @@
 namespace brevon {
 
 class AddInManager {
-public:
+  public:
     virtual ~AddInManager() = default;
     // The adapter adds the module's own instance handle and the add-in object itself.
     virtual void SetLauncherBitmap(std::int16_t bitmapId, std::int32_t cookie) = 0;

@@ -8,21 +8,21 @@
 namespace brevon {
 
 class FileWatcherEvents {
-public:
+  public:
     virtual void OnFileChanged(std::int32_t changeType) = 0;
 
-protected:
+  protected:
     ~FileWatcherEvents() = default;
 };
 
 class FileWatcher {
-public:
+  public:
     virtual ~FileWatcher() = default;
     virtual std::int16_t Watch(const std::wstring& path, std::int32_t flags) = 0;
 };
 
 class FileWatcherFactory {
-public:
+  public:
     virtual ~FileWatcherFactory() = default;
     // Creates a new watcher whose `OnFileChanged` events reach `events` until it is destroyed.
     virtual std::unique_ptr<FileWatcher> Create(FileWatcherEvents& events) = 0;

@@ -7,7 +7,7 @@
 namespace brevon {
 
 class HostApplication {
-public:
+  public:
     virtual ~HostApplication() = default;
     // `ActiveDocument`, tested for nothing and released at once.
     virtual bool HasActiveDocument() = 0;

@@ -6,7 +6,7 @@
 namespace brevon {
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     virtual bool FolderExists(const std::wstring& path) = 0;
     virtual bool FileExists(const std::wstring& path) = 0;
@@ -18,7 +18,7 @@ public:
 };
 
 class FileSystemFactory {
-public:
+  public:
     virtual ~FileSystemFactory() = default;
     // A new file-system object at every call.
     virtual std::shared_ptr<FileSystem> Create() = 0;

@@ -7,7 +7,7 @@ namespace brevon {
 enum class MessageIcon { Information, Exclamation };
 
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     // Returns once the user has closed the box. Window messages keep flowing meanwhile,
     // so other calls into the add-in may run before this returns.

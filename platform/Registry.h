@@ -7,7 +7,7 @@
 namespace brevon {
 
 class RegistryKey {
-public:
+  public:
     // Destroying the key closes it.
     virtual ~RegistryKey() = default;
     // The value as text when it is a plain string (REG_SZ), read whole and without its
@@ -16,7 +16,7 @@ public:
 };
 
 class Registry {
-public:
+  public:
     virtual ~Registry() = default;
     // Opens a key of HKEY_LOCAL_MACHINE for reading; nothing when the open does not succeed.
     virtual std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path) = 0;

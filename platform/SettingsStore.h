@@ -5,7 +5,7 @@
 namespace brevon {
 
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
     virtual std::wstring GetSetting(const std::wstring& appName, const std::wstring& section,
                                     const std::wstring& key, const std::wstring& defaultValue) = 0;

@@ -4,7 +4,7 @@
 namespace brevon {
 
 class AppSettingsDialog {
-public:
+  public:
     virtual ~AppSettingsDialog() = default;
     // Shows the dialog modally, without an owner, and returns once it is closed. A failure
     // inside one of its events (other than the caught drive change) closes it and is

@@ -42,7 +42,9 @@ ThreadValues& ThisThreadValues() {
 
 }  // namespace
 
-std::wstring& mRegistryStuff::sPartDirectory() { return ThisThreadValues().partDirectory; }
+std::wstring& mRegistryStuff::sPartDirectory() {
+    return ThisThreadValues().partDirectory;
+}
 
 namespace win32 {
 
