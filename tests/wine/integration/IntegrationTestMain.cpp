@@ -1,0 +1,80 @@
+// The add-in DLL with the stand-in host under Wine:
+//   brevon_integration_tests <DI4300BrevonAddIn.dll> [gtest options]
+// The tests run in one single-threaded apartment, as the host's user interface does.
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "TestProgram.h"
+#include "UnmanagedWindows.h"
+
+namespace brevon::integration {
+namespace {
+
+std::wstring moduleFile;
+
+// A Unix path as Wine's Z: drive names it; a Windows path stays as it is.
+std::wstring WindowsPath(std::wstring path) {
+    if (path.empty() || path.front() != L'/') return path;
+    for (wchar_t& character : path) {
+        if (character == L'/') character = L'\\';
+    }
+    return L"Z:" + path;
+}
+
+// Ends a program that hangs, so that a stuck box or dialog fails the run instead of holding it.
+class Watchdog {
+  public:
+    explicit Watchdog(DWORD milliseconds)
+        : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_([this, milliseconds] {
+              if (WaitForSingleObject(done_, milliseconds) == WAIT_TIMEOUT) {
+                  std::fprintf(stderr, "the integration tests hung; ending them\n");
+                  std::fflush(stderr);
+                  TerminateProcess(GetCurrentProcess(), 3);
+              }
+          }) {}
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+    ~Watchdog() {
+        SetEvent(done_);
+        thread_.join();
+        CloseHandle(done_);
+    }
+
+  private:
+    HANDLE done_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+const std::wstring& AddInModuleFile() {
+    return moduleFile;
+}
+
+}  // namespace brevon::integration
+
+int wmain(int argc, wchar_t** argv) {
+    // Before any window: Wine's X11 driver reads this once.
+    brevon::testing::UseUnmanagedWindows();
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: brevon_integration_tests <DI4300BrevonAddIn.dll>\n");
+        return 2;
+    }
+    brevon::integration::moduleFile = brevon::integration::WindowsPath(argv[1]);
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
+    int status = 0;
+    {
+        const brevon::integration::Watchdog watchdog(120 * 1000);
+        status = RUN_ALL_TESTS();
+    }
+    CoUninitialize();
+    return status;
+}

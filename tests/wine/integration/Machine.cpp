@@ -1,0 +1,119 @@
+#include "Machine.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+namespace brevon::integration {
+namespace {
+
+constexpr wchar_t kArmKey[] = L"Software\\Tarvik\\Orvanis\\2.2\\General";
+constexpr wchar_t kSettingsAppKey[] = L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn";
+constexpr wchar_t kSettingsKey[] =
+    L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn\\General";
+
+void SetText(HKEY hive, const wchar_t* key, const wchar_t* name, const std::wstring& text) {
+    const auto size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+    const LSTATUS status = RegSetKeyValueW(hive, key, name, REG_SZ, text.c_str(), size);
+    ASSERT_EQ(status, ERROR_SUCCESS) << "writing the registry value";
+}
+
+void Write(const std::wstring& path, std::string_view content, DWORD disposition) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "opening the file, error " << GetLastError();
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    DWORD written = 0;
+    const BOOL wrote =
+        ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_TRUE(wrote && written == content.size()) << "writing the file";
+}
+
+}  // namespace
+
+void SetArmDirectory(const std::wstring& folder) {
+    SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", folder);
+}
+
+void RemoveArmKey() {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik");
+}
+
+void SetPartDirectorySetting(const std::wstring& folder) {
+    SetText(HKEY_CURRENT_USER, kSettingsKey, L"PartDirectory", folder);
+}
+
+void RemovePartDirectorySetting() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsAppKey);
+}
+
+std::optional<std::wstring> PartDirectorySetting() {
+    wchar_t text[1024] = {};
+    DWORD size = sizeof text;
+    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, L"PartDirectory", RRF_RT_REG_SZ, nullptr,
+                     text, &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return std::wstring(text);
+}
+
+void MakeFolder(const std::wstring& path) {
+    const int status = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
+    ASSERT_TRUE(status == ERROR_SUCCESS || status == ERROR_ALREADY_EXISTS)
+        << "making a folder, error " << status;
+}
+
+void MakePartDocument(const std::wstring& folder, const std::wstring& part) {
+    const std::wstring partFolder = folder + L"\\" + part;
+    ASSERT_NO_FATAL_FAILURE(MakeFolder(partFolder));
+    ASSERT_NO_FATAL_FAILURE(
+        WriteWholeFile(partFolder + L"\\" + part + L".pwi", "inspection document\r\n"));
+}
+
+void RemoveTree(const std::wstring& path) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring child = path + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(child);
+            } else {
+                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(child.c_str());
+            }
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+bool FileExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void SetReadOnly(const std::wstring& path, bool readOnly) {
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(),
+                                   readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL))
+        << "setting the attributes, error " << GetLastError();
+}
+
+std::string PartChangeLine(std::string_view part) {
+    return "PART:" + std::string(part) + "\r\n";
+}
+
+void WriteWholeFile(const std::wstring& path, std::string_view content) {
+    Write(path, content, CREATE_ALWAYS);
+}
+
+void AppendToFile(const std::wstring& path, std::string_view content) {
+    Write(path, content, OPEN_EXISTING);
+}
+
+}  // namespace brevon::integration

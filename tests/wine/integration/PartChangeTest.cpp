@@ -1,0 +1,238 @@
+// The watcher's events through the real DLL: the arm software writes the part-change file,
+// the stand-in watcher reports it, and the add-in reads it with the real file-system object,
+// deletes it and drives the stand-in host.
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "AddInFixture.h"
+#include "Machine.h"
+
+namespace brevon::integration {
+namespace {
+
+constexpr HRESULT kPermissionDenied = static_cast<HRESULT>(0x800A0046);
+
+std::vector<std::wstring> Opened(const std::wstring& path) {
+    return {L"ActiveDocument", L"Documents", L"Open(\"" + path + L"\", missing, missing, missing)",
+            L"RunCommand(35010)", L"RunCommand(35005)"};
+}
+
+std::wstring MissingBox(const std::wstring& path) {
+    return L"box \"Error\" exclamation \"Cannot Find The Folder " + path + L"\"";
+}
+
+const std::wstring kWarningBox =
+    L"box \"WARNING!\" exclamation \"WARNING!\r\nANY PREVIOUSLY MADE ALIGNMENTS ARE INVALID!\"";
+
+enum class PartsFolder {
+    Parts,    // the setting C:\Parts
+    Default,  // no setting: the default C:\Ruza\Parts\, which exists
+};
+
+struct PartChangeCase {
+    const char* name;
+    PartsFolder parts;
+    const wchar_t* activeDocument;  // nullptr: none
+    std::string content;
+    std::vector<std::wstring> actions;
+    bool fileStays;
+    HRESULT answered;  // what the add-in answers the watcher
+};
+
+class PartChangeTest : public AddInFixture {
+  protected:
+    void ConnectQuietly() {
+        ASSERT_EQ(Connect(), S_OK);
+        ASSERT_EQ(connectAnswer_, VARIANT_TRUE);
+        ASSERT_EQ(Actions().size(), 5u) << "a connect without boxes or dialog";
+        ClearJournal();
+    }
+};
+
+void PrintTo(const PartChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PartChangeCaseTest : public PartChangeTest,
+                           public ::testing::WithParamInterface<PartChangeCase> {};
+
+TEST_P(PartChangeCaseTest, HandlesTheFileTheArmSoftwareWrites) {
+    const PartChangeCase& c = GetParam();
+    if (c.parts == PartsFolder::Default) {
+        RemovePartDirectorySetting();
+        ASSERT_NO_FATAL_FAILURE(MakePartDocument(L"C:\\Ruza\\Parts", L"P100"));
+    }
+    ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
+    if (c.activeDocument) SetActiveDocument(c.activeDocument);
+
+    EXPECT_TRUE(NamePart(c.content));
+    EXPECT_EQ(Actions(), c.actions);
+    EXPECT_EQ(FileExists(kBvnPath), c.fileStays);
+    ExpectEventsAnswered(c.answered);
+    EXPECT_EQ(LastEventStatus(), c.answered);
+}
+
+const std::wstring kP100 = L"C:\\Parts\\P100\\P100.pwi";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PartChangeCaseTest,
+    ::testing::Values(
+        PartChangeCase{"PartDocumentOpens", PartsFolder::Parts, nullptr, PartChangeLine("P100"),
+                       Opened(kP100), false, S_OK},
+        PartChangeCase{"DefaultFolderKeepsItsDoubledBackslashToTheOpen", PartsFolder::Default,
+                       nullptr, PartChangeLine("P100"),
+                       Opened(L"C:\\Ruza\\Parts\\\\P100\\P100.pwi"), false, S_OK},
+        PartChangeCase{"DefaultFolderKeepsItsDoubledBackslashToTheBox",
+                       PartsFolder::Default,
+                       nullptr,
+                       PartChangeLine("P200"),
+                       {L"ActiveDocument", MissingBox(L"C:\\Ruza\\Parts\\\\P200\\P200.pwi")},
+                       false,
+                       S_OK},
+        PartChangeCase{
+            "MoveUpperCase", PartsFolder::Parts, nullptr, PartChangeLine("MOVE"), {}, false, S_OK},
+        PartChangeCase{
+            "MoveLowerCase", PartsFolder::Parts, nullptr, PartChangeLine("move"), {}, false, S_OK},
+        PartChangeCase{
+            "MoveMixedCase", PartsFolder::Parts, nullptr, PartChangeLine("Move"), {}, false, S_OK},
+        PartChangeCase{"PartAlreadyActive",
+                       PartsFolder::Parts,
+                       L"P100.pwi",
+                       PartChangeLine("P100"),
+                       {L"ActiveDocument", L"ActiveDocument", L"Name"},
+                       false,
+                       S_OK},
+        PartChangeCase{"PartDocumentMissing",
+                       PartsFolder::Parts,
+                       nullptr,
+                       PartChangeLine("P404"),
+                       {L"ActiveDocument", MissingBox(L"C:\\Parts\\P404\\P404.pwi")},
+                       false,
+                       S_OK},
+        PartChangeCase{"AnotherDocumentActiveWarnsFirst",
+                       PartsFolder::Parts,
+                       L"Other.pwi",
+                       PartChangeLine("P100"),
+                       {L"ActiveDocument", L"ActiveDocument", L"Name", kWarningBox, L"Documents",
+                        L"Open(\"C:\\Parts\\P100\\P100.pwi\", missing, missing, missing)",
+                        L"RunCommand(35010)", L"RunCommand(35005)"},
+                       false,
+                       S_OK},
+        PartChangeCase{"EmptyFileIsOnlyDeleted", PartsFolder::Parts, nullptr, "", {}, false, S_OK},
+        PartChangeCase{"LineWithoutCarriageReturnStays",
+                       PartsFolder::Parts,
+                       nullptr,
+                       "PART:P100",
+                       {},
+                       true,
+                       E_INVALIDARG}),
+    [](const ::testing::TestParamInfo<PartChangeCase>& param) { return param.param.name; });
+
+TEST_F(PartChangeTest, CompletedLineIsHandledByTheNextEvent) {
+    ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
+    EXPECT_TRUE(NamePart("PART:P100"));
+    EXPECT_EQ(LastEventStatus(), E_INVALIDARG);
+    EXPECT_TRUE(FileExists(kBvnPath));
+
+    const LONG before = EventsFired();
+    ASSERT_NO_FATAL_FAILURE(AppendToFile(kBvnPath, "\r\n"));
+    EXPECT_TRUE(SettleAfter(before));
+    EXPECT_EQ(Actions(), Opened(kP100));
+    EXPECT_FALSE(FileExists(kBvnPath));
+    EXPECT_EQ(LastEventStatus(), S_OK);
+}
+
+TEST_F(PartChangeTest, ReadOnlyFileFailsTheEventAndStays) {
+    ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
+    const LONG before = EventsFired();
+    // Written and made read-only before the add-in sees the first event.
+    ASSERT_NO_FATAL_FAILURE(WriteWholeFile(kBvnPath, PartChangeLine("P100")));
+    ASSERT_NO_FATAL_FAILURE(SetReadOnly(kBvnPath, true));
+    EXPECT_TRUE(SettleAfter(before));
+
+    EXPECT_EQ(Actions(), std::vector<std::wstring>());
+    EXPECT_TRUE(FileExists(kBvnPath));
+    ExpectEventsAnswered(kPermissionDenied);
+    EXPECT_EQ(LastEventStatus(), kPermissionDenied);
+}
+
+TEST_F(PartChangeTest, OwnDeletionRaisesAnEventWithoutEffect) {
+    ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
+    EXPECT_TRUE(NamePart(PartChangeLine("P100")));
+
+    // Every call belongs to the first event; the events after it, the deletion's among them,
+    // find no file.
+    std::vector<std::wstring> calls;
+    std::vector<std::wstring> events;
+    for (const Journal::Entry& entry : journal_->Entries()) {
+        if (entry.kind == Journal::Kind::Event) {
+            events.push_back(entry.text);
+        } else {
+            EXPECT_TRUE(events.empty())
+                << "a call after an event: " << ::testing::PrintToString(entry.text);
+            calls.push_back(entry.text);
+        }
+    }
+    EXPECT_EQ(calls, Opened(kP100));
+    EXPECT_NE(std::find(events.begin(), events.end(), L"OnFileChanged(2) -> 0x00000000"),
+              events.end())
+        << "no event for the deletion";
+    ExpectEventsAnswered(S_OK);
+}
+
+struct AnotherThreadsAddIn {
+    HRESULT initialized = E_FAIL;
+    HRESULT created = E_FAIL;
+    HRESULT disconnected = E_FAIL;
+};
+
+// Creates an add-in object in a new apartment of its own and disconnects it.
+DWORD WINAPI DisconnectOnThisThread(void* parameter) {
+    auto& result = *static_cast<AnotherThreadsAddIn*>(parameter);
+    result.initialized = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    CLSID addInClass{};
+    CLSIDFromProgID(L"DI4300BrevonAddIn.cBrevon", &addInClass);
+    IPowerSolutionAddIn* addIn = nullptr;
+    result.created = CoCreateInstance(addInClass, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IPowerSolutionAddIn, reinterpret_cast<void**>(&addIn));
+    if (addIn) {
+        result.disconnected = addIn->OnDisconnect(VARIANT_TRUE);
+        addIn->Release();
+    }
+    if (SUCCEEDED(result.initialized)) CoUninitialize();
+    return 0;
+}
+
+// The parts directory is held per apartment: an add-in object of another thread that
+// disconnects clears that thread's copy only.
+TEST_F(PartChangeTest, DisconnectOnAnotherThreadLeavesThisThreadsPartsDirectory) {
+    ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
+    auto outcome = std::make_unique<AnotherThreadsAddIn>();
+    const HANDLE worker =
+        CreateThread(nullptr, 0, DisconnectOnThisThread, outcome.get(), 0, nullptr);
+    ASSERT_NE(worker, nullptr);
+    const DWORD ended = WaitForSingleObject(worker, 10000);
+    CloseHandle(worker);
+    if (ended != WAIT_OBJECT_0) {
+        (void)outcome.release();  // the thread may still write to it
+        FAIL() << "the other thread did not end";
+    }
+    EXPECT_EQ(outcome->initialized, S_OK);
+    EXPECT_EQ(outcome->created, S_OK);
+    EXPECT_EQ(outcome->disconnected, S_OK);
+
+    EXPECT_TRUE(NamePart(PartChangeLine("P100")));
+    EXPECT_EQ(Actions(), Opened(kP100));
+}
+
+}  // namespace
+}  // namespace brevon::integration

@@ -1,0 +1,10 @@
+#pragma once
+// What the test program was started with.
+#include <string>
+
+namespace brevon::integration {
+
+// The add-in module's Windows path, from the command line.
+const std::wstring& AddInModuleFile();
+
+}  // namespace brevon::integration
