@@ -243,9 +243,9 @@ bool Scenario::Disconnect() {
         none = none && count == 0;
         counts.push_back(std::wstring(held.name) + L" " + std::to_wstring(count));
     }
-    transcript_.Write(Source::Check, std::wstring(none ? L"ok: " : L"FAILED: ") +
-                                         L"references still held on the host's objects: " +
-                                         Joined(counts, L", "));
+    const std::wstring verdict = none ? L"ok: the add-in holds none of the host's objects: "
+                                      : L"FAILED: references still held on the host's objects: ";
+    transcript_.Write(Source::Check, verdict + Joined(counts, L", "));
     return none;
 }
 
