@@ -47,9 +47,9 @@ ULONG BrevonObject::Release() noexcept {
 
 ITypeInfo& BrevonObject::TypeInfo() {
     if (!typeInfo_) {
-        Microsoft::WRL::ComPtr<ITypeLib> library;
-        Check(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, &library));
-        Check(library->GetTypeInfoOfGuid(IID__cBrevon, &typeInfo_));
+        win32::ComPtr<ITypeLib> library;
+        Check(LoadTypeLibEx(ModulePath().c_str(), REGKIND_NONE, library.Put()));
+        Check(library->GetTypeInfoOfGuid(IID__cBrevon, typeInfo_.Put()));
     }
     return *typeInfo_.Get();
 }

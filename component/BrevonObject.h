@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <oaidl.h>
-#include <wrl/client.h>
 
 #include <atomic>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "component/BrevonInterfaces.h"
 #include "component/Module.h"
 #include "host/PSAddInManager.h"
+#include "host/win32/ComPtr.h"
 
 namespace brevon::component {
 
@@ -66,7 +66,7 @@ class BrevonObject final : public _cBrevon, public IPowerSolutionAddIn {
 
     ModuleReference inUse_;
     std::atomic<ULONG> references_{1};
-    Microsoft::WRL::ComPtr<ITypeInfo> typeInfo_;
+    win32::ComPtr<ITypeInfo> typeInfo_;
     std::unique_ptr<AddInServices> services_;
 };
 

@@ -1,15 +1,15 @@
 #include "component/Registration.h"
 
 #include <oleauto.h>
-#include <wrl/client.h>
 
-#include <memory>
 #include <string>
 
 #include "component/ComBoundary.h"
 #include "component/ComponentIdentity.h"
 #include "component/Module.h"
+#include "host/win32/ComPtr.h"
 #include "platform/Failure.h"
+#include "platform/win32/RegistryKeyHandle.h"
 
 namespace brevon::component {
 
@@ -18,41 +18,31 @@ namespace {
 const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClassIdText;
 const std::wstring kLibraryVersionKey = std::wstring(L"TypeLib\\") + kLibraryIdText + L"\\2.0";
 
-void CheckWin32(LSTATUS status) {
-    if (status != ERROR_SUCCESS) Fail(HRESULT_FROM_WIN32(static_cast<unsigned long>(status)));
-}
-
-struct KeyCloser {
-    void operator()(HKEY key) const noexcept { RegCloseKey(key); }
-};
-using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
-
 // Writes `value` as the text `name` (the default value when null) of HKCR\`path`.
 void SetText(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
-    HKEY raw = nullptr;
-    CheckWin32(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                               KEY_SET_VALUE, nullptr, &raw, nullptr));
-    Key key(raw);
-    CheckWin32(RegSetValueExW(key.get(), name, 0, REG_SZ,
-                              reinterpret_cast<const BYTE*>(value.c_str()),
-                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+    win32::RegistryKeyHandle key;
+    win32::CheckWin32(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr,
+                                      REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, key.Put(),
+                                      nullptr));
+    win32::CheckWin32(RegSetValueExW(key.Get(), name, 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(value.c_str()),
+                                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
 }
 
 void DeleteTree(const std::wstring& path) {
     LSTATUS status = RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
     if (status == ERROR_FILE_NOT_FOUND) return;
-    CheckWin32(status);
+    win32::CheckWin32(status);
     // RegDeleteTree empties the key; the key itself goes with RegDeleteKey.
     status = RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());
-    if (status != ERROR_FILE_NOT_FOUND) CheckWin32(status);
+    if (status != ERROR_FILE_NOT_FOUND) win32::CheckWin32(status);
 }
 
 bool KeyExists(const std::wstring& path) {
-    HKEY raw = nullptr;
-    LSTATUS status = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &raw);
+    win32::RegistryKeyHandle key;
+    LSTATUS status = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put());
     if (status == ERROR_FILE_NOT_FOUND) return false;
-    CheckWin32(status);
-    RegCloseKey(raw);
+    win32::CheckWin32(status);
     return true;
 }
 
@@ -66,8 +56,8 @@ void Register() {
     SetText(std::wstring(kProgId) + L"\\CLSID", nullptr, kClassIdText);
 
     // Also registers `_cBrevon` for marshalling through the type library.
-    Microsoft::WRL::ComPtr<ITypeLib> library;
-    Check(LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library));
+    win32::ComPtr<ITypeLib> library;
+    Check(LoadTypeLibEx(path.c_str(), REGKIND_NONE, library.Put()));
     std::wstring helpFolder;  // none
     Check(RegisterTypeLib(library.Get(), path.data(), helpFolder.data()));
 }

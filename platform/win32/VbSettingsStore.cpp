@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "platform/win32/RegistryKeyHandle.h"
 
 namespace brevon::win32 {
 
@@ -23,32 +24,13 @@ std::wstring SectionPath(const std::wstring& appName, const std::wstring& sectio
     return kStoreRoot + appName + L"\\" + section;
 }
 
-class OpenKey {
-  public:
-    OpenKey() = default;
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    ~OpenKey() {
-        if (key_) RegCloseKey(key_);
-    }
-    HKEY* Put() noexcept { return &key_; }
-    HKEY Get() const noexcept { return key_; }
-
-  private:
-    HKEY key_ = nullptr;
-};
-
-void CheckWin32(LSTATUS status) {
-    if (status != ERROR_SUCCESS) Fail(HRESULT_FROM_WIN32(static_cast<DWORD>(status)));
-}
-
 }  // namespace
 
 std::wstring VbSettingsStore::GetSetting(const std::wstring& appName, const std::wstring& section,
                                          const std::wstring& key,
                                          const std::wstring& defaultValue) {
     if (!IsName(appName) || !IsName(section) || !IsName(key)) return defaultValue;
-    OpenKey sectionKey;
+    RegistryKeyHandle sectionKey;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionPath(appName, section).c_str(), 0, KEY_QUERY_VALUE,
                       sectionKey.Put()) != ERROR_SUCCESS)
         return defaultValue;
@@ -75,7 +57,7 @@ std::wstring VbSettingsStore::GetSetting(const std::wstring& appName, const std:
 void VbSettingsStore::SaveSetting(const std::wstring& appName, const std::wstring& section,
                                   const std::wstring& key, const std::wstring& value) {
     if (!IsName(appName) || !IsName(section) || !IsName(key)) Fail(kInvalidArgument);
-    OpenKey sectionKey;
+    RegistryKeyHandle sectionKey;
     CheckWin32(RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(appName, section).c_str(), 0, nullptr,
                                REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, sectionKey.Put(),
                                nullptr));

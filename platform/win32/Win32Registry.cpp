@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/win32/RegistryKeyHandle.h"
 
 namespace brevon::win32 {
 
@@ -42,10 +45,7 @@ std::wstring FromCodePage(const char* bytes, std::size_t count) {
 
 class Win32RegistryKey final : public RegistryKey {
   public:
-    explicit Win32RegistryKey(HKEY key) noexcept : key_(key) {}
-    Win32RegistryKey(const Win32RegistryKey&) = delete;
-    Win32RegistryKey& operator=(const Win32RegistryKey&) = delete;
-    ~Win32RegistryKey() override { RegCloseKey(key_); }
+    explicit Win32RegistryKey(RegistryKeyHandle key) noexcept : key_(std::move(key)) {}
 
     std::optional<std::wstring> ReadString(const std::wstring& valueName) override {
         const std::optional<std::string> name = ToCodePage(valueName);
@@ -54,13 +54,13 @@ class Win32RegistryKey final : public RegistryKey {
         std::vector<char> buffer(255, ' ');
         DWORD size = static_cast<DWORD>(buffer.size());
         DWORD type = 0;
-        LSTATUS status = RegQueryValueExA(key_, name->c_str(), nullptr, &type,
+        LSTATUS status = RegQueryValueExA(key_.Get(), name->c_str(), nullptr, &type,
                                           reinterpret_cast<BYTE*>(buffer.data()), &size);
         // A longer value is read whole, with the size it asks for (it may grow meanwhile).
         for (int attempt = 0; status == ERROR_MORE_DATA && attempt < 8; ++attempt) {
             buffer.assign(size, ' ');
             type = 0;
-            status = RegQueryValueExA(key_, name->c_str(), nullptr, &type,
+            status = RegQueryValueExA(key_.Get(), name->c_str(), nullptr, &type,
                                       reinterpret_cast<BYTE*>(buffer.data()), &size);
         }
         if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
@@ -70,7 +70,7 @@ class Win32RegistryKey final : public RegistryKey {
     }
 
   private:
-    HKEY key_;
+    RegistryKeyHandle key_;
 };
 
 }  // namespace
@@ -78,16 +78,11 @@ class Win32RegistryKey final : public RegistryKey {
 std::unique_ptr<RegistryKey> Win32Registry::OpenLocalMachineKey(const std::wstring& path) {
     const std::optional<std::string> name = ToCodePage(path);
     if (!name) return nullptr;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name->c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS ||
+    RegistryKeyHandle key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name->c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS ||
         !key)
         return nullptr;
-    try {
-        return std::make_unique<Win32RegistryKey>(key);
-    } catch (...) {
-        RegCloseKey(key);
-        throw;
-    }
+    return std::make_unique<Win32RegistryKey>(std::move(key));
 }
 
 }  // namespace brevon::win32
