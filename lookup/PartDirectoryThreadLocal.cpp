@@ -1,4 +1,4 @@
-// The native build's per-thread parts directory. The DLL has its own (win32/), since a
+// The per-thread parts directory of a program. The DLL has its own (win32/), since a
 // thread_local with a destructor must not outlive a module that the host may free.
 #include "lookup/mRegistryStuff.h"
 
