@@ -5,7 +5,8 @@
 #include "addin/PartChangeFile.h"
 #include "addin/cBrevon.h"
 #include "lookup/mRegistryStuff.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
+#include "core/Held.h"
 
 namespace brevon {
 namespace {

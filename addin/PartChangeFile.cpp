@@ -1,6 +1,6 @@
 #include "addin/PartChangeFile.h"
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon {
 

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "lookup/mRegistryStuff.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
+#include "core/Held.h"
 #include "settings/PartDirectorySetting.h"
 
 namespace brevon {

@@ -5,7 +5,8 @@
 #include "component/ComBoundary.h"
 #include "component/Module.h"
 #include "host/win32/AddInManagerAdapter.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
+#include "core/Held.h"
 
 namespace brevon::component {
 

@@ -13,7 +13,7 @@
 #include "component/BrevonInterfaces.h"
 #include "component/Module.h"
 #include "host/PSAddInManager.h"
-#include "host/win32/ComPtr.h"
+#include "platform/win32/com/ComPtr.h"
 
 namespace brevon::component {
 

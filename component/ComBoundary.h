@@ -3,7 +3,7 @@
 // leaves a COM call.
 #include <windows.h>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::component {
 

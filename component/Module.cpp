@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::component {
 

@@ -7,8 +7,8 @@
 #include "component/ComBoundary.h"
 #include "component/ComponentIdentity.h"
 #include "component/Module.h"
-#include "host/win32/ComPtr.h"
-#include "platform/Failure.h"
+#include "platform/win32/com/ComPtr.h"
+#include "core/Failure.h"
 #include "platform/win32/RegistryKeyHandle.h"
 
 namespace brevon::component {

@@ -1,9 +1,10 @@
 #include "host/win32/AddInManagerAdapter.h"
 
-#include "host/win32/DispatchCalls.h"
+#include "platform/win32/com/Dispatch.h"
 #include "host/win32/HostApplicationAdapter.h"
 #include "host/win32/HostIdentifiers.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
+#include "core/Held.h"
 
 namespace brevon::win32 {
 

@@ -4,7 +4,7 @@
 
 #include "host/AddInManager.h"
 #include "host/PSAddInManager.h"
-#include "host/win32/ComPtr.h"
+#include "platform/win32/com/ComPtr.h"
 
 namespace brevon::win32 {
 

@@ -7,10 +7,11 @@
 #include <atomic>
 #include <new>
 
-#include "host/win32/ComPtr.h"
-#include "host/win32/DispatchCalls.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
 #include "host/win32/HostIdentifiers.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
+#include "core/Held.h"
 
 namespace brevon::win32 {
 

@@ -1,7 +1,8 @@
 #include "host/win32/HostApplicationAdapter.h"
 
-#include "host/win32/DispatchCalls.h"
-#include "platform/Failure.h"
+#include "platform/win32/com/Dispatch.h"
+#include "core/Failure.h"
+#include "core/Held.h"
 
 namespace brevon::win32 {
 

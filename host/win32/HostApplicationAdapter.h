@@ -3,7 +3,7 @@
 #include <oaidl.h>
 
 #include "host/HostApplication.h"
-#include "host/win32/ComPtr.h"
+#include "platform/win32/com/ComPtr.h"
 
 namespace brevon::win32 {
 

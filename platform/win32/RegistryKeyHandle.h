@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::win32 {
 

@@ -2,9 +2,10 @@
 
 #include <objbase.h>
 
-#include "host/win32/ComPtr.h"
-#include "host/win32/DispatchCalls.h"
-#include "platform/Failure.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
+#include "core/Failure.h"
+#include "core/Held.h"
 
 namespace brevon::win32 {
 

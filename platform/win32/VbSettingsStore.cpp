@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "platform/win32/RegistryKeyHandle.h"
 
 namespace brevon::win32 {

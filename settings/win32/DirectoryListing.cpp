@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::win32 {
 namespace {

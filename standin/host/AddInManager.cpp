@@ -2,7 +2,7 @@
 // through IStandInHost, tests and the demo host read and steer the world.
 #include <algorithm>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "standin/host/CallText.h"
 #include "standin/host/HostObjects.h"
 #include "standin/host/StandInExports.h"

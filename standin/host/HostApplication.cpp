@@ -1,6 +1,6 @@
 // The stand-in host application, its document collection and its documents. Every call is
 // recorded; opening a document makes it the active one.
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "standin/host/CallText.h"
 #include "standin/host/HostObjects.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "standin/host/CallText.h"
 #include "standin/host/HostObjects.h"
 #include "standin/host/support/Registration.h"

@@ -1,6 +1,6 @@
 #include "standin/toolbox/DirectoryWatch.h"
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace standin {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "standin/host/support/DispatchImpl.h"
 #include "standin/host/support/ModuleLife.h"
 #include "standin/host/support/Registration.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lookup/mRegistryStuff.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "platform/SettingsStore.h"
 #include "settings/AppSettingsView.h"
 #include "settings/frmAppSettings.h"

@@ -11,7 +11,7 @@
 
 #include "addin/cBrevon.h"
 #include "lookup/mRegistryStuff.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "tests/unit/Fakes.h"
 
 namespace brevon {

@@ -42,7 +42,7 @@
 #include "host/FileWatcher.h"
 #include "host/HostApplication.h"
 #include "lookup/mRegistryStuff.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon {
 namespace {

@@ -11,7 +11,7 @@
 #include "Fakes.h"
 #include "addin/cBrevon.h"
 #include "lookup/mRegistryStuff.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon {
 namespace {

@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "tools/armsim/PartChangeWriter.h"
 
 namespace {

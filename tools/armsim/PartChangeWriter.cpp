@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::armsim {
 namespace {

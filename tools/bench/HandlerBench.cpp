@@ -14,7 +14,7 @@
 
 #include "addin/cBrevon.h"
 #include "lookup/win32/PartDirectoryPerThread.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "platform/win32/ScriptingFileSystem.h"
 #include "tools/bench/BenchFolder.h"
 #include "tools/bench/InProcessPorts.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::bench {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "tools/demo/HostCallText.h"
 
 using Microsoft::WRL::ComPtr;

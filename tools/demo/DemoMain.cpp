@@ -11,7 +11,7 @@
 #include <string>
 
 #include "UnmanagedWindows.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "tools/armsim/PartChangeWriter.h"
 #include "tools/demo/DemoHost.h"
 #include "tools/demo/HostCallText.h"

@@ -1,6 +1,6 @@
 #include "tools/demo/HostObserver.h"
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "tools/demo/HostCallText.h"
 
 namespace brevon::demo {

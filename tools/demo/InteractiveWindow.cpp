@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::demo {
 namespace {

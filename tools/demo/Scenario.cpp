@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "tools/armsim/PartChangeWriter.h"
 #include "tools/demo/AddInTexts.h"
 #include "tools/demo/HostCallText.h"

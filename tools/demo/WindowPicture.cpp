@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "tools/demo/AddInTexts.h"
 #include "tools/demo/HostCallText.h"
 #include "tools/demo/WindowPicture.h"

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "standin/host/support/ModuleLife.h"
 
 namespace standin {

@@ -1,6 +1,6 @@
 #include "standin/host/support/Registration.h"
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 using Microsoft::WRL::ComPtr;
 

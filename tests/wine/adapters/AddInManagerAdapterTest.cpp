@@ -9,7 +9,7 @@
 #include "FakeDispatch.h"
 #include "StatusOf.h"
 #include "host/win32/HostIdentifiers.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::win32 {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "FakeDispatch.h"
 #include "StatusOf.h"
-#include "host/win32/ComPtr.h"
+#include "platform/win32/com/ComPtr.h"
 #include "host/win32/HostIdentifiers.h"
 
 namespace brevon::win32 {

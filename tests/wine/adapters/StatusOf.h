@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::testing {
 

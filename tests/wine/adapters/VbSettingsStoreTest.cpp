@@ -8,7 +8,7 @@
 #include <string>
 
 #include "StatusOf.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::win32 {
 namespace {

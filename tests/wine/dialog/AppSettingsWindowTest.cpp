@@ -13,7 +13,7 @@
 
 #include "DialogDriver.h"
 #include "lookup/mRegistryStuff.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "platform/SettingsStore.h"
 #include "platform/win32/VbSettingsStore.h"
 #include "settings/win32/AppSettingsWindow.h"

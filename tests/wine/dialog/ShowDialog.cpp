@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "lookup/mRegistryStuff.h"
-#include "platform/Failure.h"
+#include "core/Failure.h"
 #include "platform/SettingsStore.h"
 #include "settings/win32/AppSettingsWindow.h"
 #include "settings/win32/Win32AppSettingsDialog.h"

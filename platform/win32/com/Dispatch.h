@@ -7,44 +7,25 @@
 #include <initializer_list>
 #include <string>
 
-#include "host/win32/ComPtr.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Unique.h"
 
 namespace brevon::win32 {
 
-// An owned BSTR; embedded zeros are kept.
-class Bstr {
-  public:
-    explicit Bstr(const std::wstring& text);
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    ~Bstr();
-    BSTR Get() const noexcept { return value_; }
+using BstrTraits = HandleTraits<BSTR, SysFreeString>;
 
-  private:
-    BSTR value_;
+// An owned BSTR; embedded zeros are kept.
+class Bstr : public Unique<BstrTraits> {
+  public:
+    using Unique::Unique;
+    // A copy of `text`. Throws brevon::Failure when out of memory.
+    explicit Bstr(const std::wstring& text);
 };
 
 std::wstring TextOfBstr(BSTR value);
 
-// An owned VARIANT, cleared on destruction.
-class Variant {
-  public:
-    Variant() noexcept { VariantInit(&value_); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    Variant(Variant&& other) noexcept;
-    Variant& operator=(Variant&& other) noexcept;
-    ~Variant();
-
-    VARIANT& Get() noexcept { return value_; }
-    const VARIANT& Get() const noexcept { return value_; }
-    VARTYPE Type() const noexcept { return value_.vt; }
-    // Clears what is held and hands out the VARIANT for an out-parameter.
-    VARIANT* Put() noexcept;
-
-  private:
-    VARIANT value_;
-};
+// An owned VARIANT, cleared when it goes.
+using Variant = UniqueVariant;
 
 // Arguments that borrow their content: they live as long as the call's full expression.
 VARIANT TextArgument(const Bstr& text) noexcept;

@@ -1,4 +1,4 @@
-#include "host/win32/DispatchCalls.h"
+#include "platform/win32/com/Dispatch.h"
 
 #include <oleauto.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.h"
+#include "core/Failure.h"
 
 namespace brevon::win32 {
 
@@ -51,38 +51,12 @@ Variant Converted(const Variant& value, VARTYPE type) {
 }  // namespace
 
 Bstr::Bstr(const std::wstring& text)
-    : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
-    if (!value_) Fail(kOutOfMemory);
-}
-
-Bstr::~Bstr() {
-    SysFreeString(value_);
+    : Unique(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
+    if (!Get()) Fail(kOutOfMemory);
 }
 
 std::wstring TextOfBstr(BSTR value) {
     return value ? std::wstring(value, SysStringLen(value)) : std::wstring();
-}
-
-Variant::Variant(Variant&& other) noexcept : value_(other.value_) {
-    VariantInit(&other.value_);
-}
-
-Variant& Variant::operator=(Variant&& other) noexcept {
-    if (this != &other) {
-        VariantClear(&value_);
-        value_ = other.value_;
-        VariantInit(&other.value_);
-    }
-    return *this;
-}
-
-Variant::~Variant() {
-    VariantClear(&value_);
-}
-
-VARIANT* Variant::Put() noexcept {
-    VariantClear(&value_);
-    return &value_;
 }
 
 VARIANT TextArgument(const Bstr& text) noexcept {

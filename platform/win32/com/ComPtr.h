@@ -1,5 +1,7 @@
 #pragma once
 // Owns one counted reference to a COM interface, so that no release is written by hand.
+// Not WRL's or WIL's: WIL's headers do not build with this mingw-w64, and mingw-w64's WRL
+// `Attach` adds a reference where Microsoft's takes one over, so the same code leaks or not.
 #include <unknwn.h>
 
 #include <cstddef>
@@ -16,6 +18,9 @@ class ComPtr {
     explicit ComPtr(T* pointer) noexcept : pointer_(pointer) { AddRef(); }
     ComPtr(const ComPtr& other) noexcept : pointer_(other.pointer_) { AddRef(); }
     ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
+    // A pointer to a derived class or to an interface it implements.
+    template <typename U>
+    ComPtr(ComPtr<U> other) noexcept : pointer_(other.Detach()) {}
     ~ComPtr() { Release(); }
 
     ComPtr& operator=(ComPtr other) noexcept {
@@ -23,7 +28,7 @@ class ComPtr {
         return *this;
     }
 
-    // Takes over a reference that the caller already owns.
+    // Takes over a reference that the caller already owns: never adds one.
     static ComPtr Attach(T* pointer) noexcept {
         ComPtr result;
         result.pointer_ = pointer;
@@ -45,6 +50,15 @@ class ComPtr {
     T* Detach() noexcept { return std::exchange(pointer_, nullptr); }
     void Reset() noexcept { Release(); }
 
+    // Hands a new reference out through an out-parameter (null stays null).
+    template <typename U>
+    HRESULT CopyTo(U** out) const noexcept {
+        if (!out) return E_POINTER;
+        *out = pointer_;
+        AddRef();
+        return S_OK;
+    }
+
     // Asks for another interface of the same object; the status of QueryInterface.
     template <typename U>
     HRESULT QueryInterface(REFIID iid, ComPtr<U>& result) const noexcept {
@@ -54,9 +68,14 @@ class ComPtr {
         if (FAILED(status)) result.Detach();
         return status;
     }
+    // The same for an interface that names its identifier.
+    template <typename U>
+    HRESULT As(ComPtr<U>& result) const noexcept {
+        return QueryInterface(__uuidof(U), result);
+    }
 
   private:
-    void AddRef() noexcept {
+    void AddRef() const noexcept {
         if (pointer_) pointer_->AddRef();
     }
     void Release() noexcept {

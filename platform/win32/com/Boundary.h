@@ -1,0 +1,31 @@
+#pragma once
+// Where a failure becomes a status code: every COM method, event sink, window procedure and
+// export of ours runs its body through `Boundary`, so that no exception leaves it and each
+// failure is reported once, to the debugger output, with its origin.
+#include <windows.h>
+
+#include "core/Failure.h"
+
+namespace brevon::win32 {
+
+// Writes one line to the debugger output:
+//   "DI4300BrevonAddIn: OnFileChanged failed with 0x80070005 while reading the part-change
+//    file, raised at addin/PartChange.cpp:40"
+// `operation` names the boundary. Nothing else is written anywhere.
+void ReportFailure(const wchar_t* operation, HRESULT status, const char* detail) noexcept;
+
+// The status of the exception being handled, reported: a failure keeps its status,
+// std::bad_alloc is E_OUTOFMEMORY, another std::exception E_FAIL, anything else E_UNEXPECTED.
+HRESULT ReportedStatusOfCurrentException(const wchar_t* operation) noexcept;
+
+template <typename Body>
+HRESULT Boundary(const wchar_t* operation, Body&& body) noexcept {
+    try {
+        body();
+        return S_OK;
+    } catch (...) {
+        return ReportedStatusOfCurrentException(operation);
+    }
+}
+
+}  // namespace brevon::win32
