@@ -24,46 +24,70 @@ constexpr std::int32_t kSecondCommand = 35005;
 void cBrevon::FW_OnFileChanged(std::int32_t) {
     // Paths are copied into each call, since a call on the host may pump messages too.
     const auto deleteIfPresent = [this] {
-        const std::wstring path = sBvnPath;
-        if (Held(pFileSystem)->FileExists(path)) Held(pFileSystem)->RemoveFile(path);
+        Doing("deleting the part-change file", [this] {
+            const std::wstring path = sBvnPath;
+            if (Held(pFileSystem)->FileExists(path)) Held(pFileSystem)->RemoveFile(path);
+        });
     };
 
-    pFileSystem = ports_.fileSystems.Create();
+    Doing("creating the file-system object",
+          [this] { pFileSystem = ports_.fileSystems.Create(); });
 
-    std::wstring content;
-    if (const std::wstring path = sBvnPath; Held(pFileSystem)->FileExists(path)) {
-        content = Held(pFileSystem)->ReadAllText(path);
-    }
+    const std::wstring content = Doing("reading the part-change file", [this] {
+        const std::wstring path = sBvnPath;
+        return Held(pFileSystem)->FileExists(path) ? Held(pFileSystem)->ReadAllText(path)
+                                                   : std::wstring();
+    });
     if (content.empty()) {
         // Absent or empty alike: a file that appeared meanwhile goes unread.
         deleteIfPresent();
         return;
     }
 
-    const std::wstring partName = PartNameFromContent(content);
-    Held(pFileSystem)->RemoveFile(std::wstring(sBvnPath));
+    const std::wstring partName =
+        Doing("reading the part name", [&] { return PartNameFromContent(content); });
+    Doing("deleting the part-change file",
+          [this] { Held(pFileSystem)->RemoveFile(std::wstring(sBvnPath)); });
     if (IsMoveKeyword(partName)) return;
 
-    if (Held(pHostApp)->HasActiveDocument()) {
-        if (Held(pHostApp)->ActiveDocumentName() == PartDocumentName(partName)) {
-            deleteIfPresent();
-            return;
-        }
-        ports_.boxes.Show(kWarningText, kWarningTitle, MessageIcon::Exclamation);
+    enum class Active { None, ThisPart, Other };
+    const Active active = Doing("asking the host for the active document", [&] {
+        if (!Held(pHostApp)->HasActiveDocument()) return Active::None;
+        return Held(pHostApp)->ActiveDocumentName() == PartDocumentName(partName)
+                   ? Active::ThisPart
+                   : Active::Other;
+    });
+    if (active == Active::ThisPart) {
+        deleteIfPresent();
+        return;
+    }
+    if (active == Active::Other) {
+        Doing("showing the alignment warning", [this] {
+            ports_.boxes.Show(kWarningText, kWarningTitle, MessageIcon::Exclamation);
+        });
     }
 
     sPartFilePath = PartDocumentPath(mRegistryStuff::sPartDirectory(), partName);
     // A name that would lead out of its own folder opens nothing, as if its document were
     // missing.
-    if (IsSafePartName(partName) && Held(pFileSystem)->FileExists(std::wstring(sPartFilePath))) {
-        Held(pHostApp)->OpenDocument(std::wstring(sPartFilePath));
-        Held(pHostApp)->RunCommand(kFirstCommand);
-        Held(pHostApp)->RunCommand(kSecondCommand);
+    const bool documentFound = Doing("looking for the part document", [&] {
+        return IsSafePartName(partName) &&
+               Held(pFileSystem)->FileExists(std::wstring(sPartFilePath));
+    });
+    if (documentFound) {
+        Doing("opening the part document",
+              [this] { Held(pHostApp)->OpenDocument(std::wstring(sPartFilePath)); });
+        Doing("running the host's commands", [this] {
+            Held(pHostApp)->RunCommand(kFirstCommand);
+            Held(pHostApp)->RunCommand(kSecondCommand);
+        });
         return;
     }
 
-    ports_.boxes.Show(kMissingDocumentPrefix + sPartFilePath, kMissingDocumentTitle,
-                      MessageIcon::Exclamation);
+    Doing("telling that the part document is missing", [this] {
+        ports_.boxes.Show(kMissingDocumentPrefix + sPartFilePath, kMissingDocumentTitle,
+                          MessageIcon::Exclamation);
+    });
     deleteIfPresent();
 }
 

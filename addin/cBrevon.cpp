@@ -7,12 +7,13 @@
 #include "lookup/mRegistryStuff.h"
 #include "core/Failure.h"
 #include "core/Held.h"
+#include "identity/Identity.h"
 #include "settings/PartDirectorySetting.h"
 
 namespace brevon {
 namespace {
 
-constexpr std::int16_t kLauncherBitmapId = 101;
+constexpr std::int16_t kLauncherBitmapId = BREVON_LAUNCHER_BITMAP_ID;
 constexpr wchar_t kLauncherText[] = L"Brevon\r\nLaunches Brevon Add-In";
 constexpr wchar_t kLauncherCaption[] = L"Brevon";
 constexpr std::int32_t kLauncherReserved = 0;
@@ -32,32 +33,48 @@ cBrevon::~cBrevon() = default;
 bool cBrevon::IPowerSolutionAddIn_OnConnect(AddInManager& pAddInManager, bool /*bFirstTime*/,
                                             std::int32_t cookie) {
     lCookie = cookie;
-    pAddInManager.SetLauncherBitmap(kLauncherBitmapId, lCookie);
-    pHostApp = pAddInManager.GetApplication();
-    pAddInManager.AddLauncher(kLauncherText, kLauncherCaption, kLauncherReserved, lCookie);
-    pFileSystem = ports_.fileSystems.Create();
+    Doing("registering the launcher bitmap",
+          [&] { pAddInManager.SetLauncherBitmap(kLauncherBitmapId, lCookie); });
+    Doing("taking the host application", [&] { pHostApp = pAddInManager.GetApplication(); });
+    Doing("registering the launcher", [&] {
+        pAddInManager.AddLauncher(kLauncherText, kLauncherCaption, kLauncherReserved, lCookie);
+    });
+    Doing("creating the file-system object",
+          [this] { pFileSystem = ports_.fileSystems.Create(); });
 
     // A failed lookup has told the user already; the empty path names no file.
-    sBvnPath = mRegistryStuff::GetBvnPath(ports_.registry, ports_.boxes);
+    sBvnPath = Doing("looking up the part-change file",
+                     [this] { return mRegistryStuff::GetBvnPath(ports_.registry, ports_.boxes); });
 
-    // Storing the new watcher releases the previous one, ending its events.
-    FW = ports_.watchers.Create(*this);
-    Require(FW).Watch(std::wstring(sBvnPath), kWatchFlags);
+    Doing("starting the file watcher", [this] {
+        // Storing the new watcher releases the previous one, ending its events.
+        FW = ports_.watchers.Create(*this);
+        Require(FW).Watch(std::wstring(sBvnPath), kWatchFlags);
+    });
 
-    mRegistryStuff::sPartDirectory() = LoadPartDirectory(ports_.settings);
-    if (!Held(pFileSystem)->FolderExists(std::wstring(mRegistryStuff::sPartDirectory()))) {
-        ports_.boxes.Show(kMissingFolderText, kMissingFolderTitle, MessageIcon::Information);
-        // On OK the dialog replaces the parts directory and the setting itself. Whatever
-        // the user did, the folder is not tested again.
-        ports_.dialog.ShowModal();
+    Doing("loading the parts directory", [this] {
+        mRegistryStuff::sPartDirectory() = LoadPartDirectory(ports_.settings);
+    });
+    const bool folderMissing = Doing("looking for the parts directory", [this] {
+        return !Held(pFileSystem)->FolderExists(std::wstring(mRegistryStuff::sPartDirectory()));
+    });
+    if (folderMissing) {
+        Doing("asking for the parts directory", [this] {
+            ports_.boxes.Show(kMissingFolderText, kMissingFolderTitle, MessageIcon::Information);
+            // On OK the dialog replaces the parts directory and the setting itself. Whatever
+            // the user did, the folder is not tested again.
+            ports_.dialog.ShowModal();
+        });
     }
 
     // A part-change file from before names no part to open now: it goes unread. Events
     // during the box or the dialog may have replaced the file-system object, and that
     // one is used and released here.
-    if (const std::wstring path = sBvnPath; Held(pFileSystem)->FileExists(path)) {
-        Held(pFileSystem)->RemoveFile(path);
-    }
+    Doing("deleting the part-change file left from before", [this] {
+        if (const std::wstring path = sBvnPath; Held(pFileSystem)->FileExists(path)) {
+            Held(pFileSystem)->RemoveFile(path);
+        }
+    });
     pFileSystem.reset();
     return true;
 }

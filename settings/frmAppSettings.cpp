@@ -1,7 +1,9 @@
 #include "settings/frmAppSettings.h"
 
+#include <new>
 #include <utility>
 
+#include "core/Failure.h"
 #include "lookup/mRegistryStuff.h"
 #include "settings/PartDirectorySetting.h"
 
@@ -40,6 +42,8 @@ void frmAppSettings::drive1_Change() {
     bool moved = true;
     try {
         view_.SetDirectoryPath(view_.Drive());
+    } catch (const std::bad_alloc&) {
+        throw;  // not the drive's fault: it goes on to the caller
     } catch (...) {
         // A drive without a medium, say: whatever the view threw for it.
         moved = false;

@@ -2,6 +2,7 @@
 
 #include <cwctype>
 #include <functional>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -164,6 +165,14 @@ TEST_F(AppSettingsPresenter, UnreachableDriveSetsTheSelectorBackToTheListsDriveA
         EXPECT_EQ(view.directory, L"C:\\Ruza\\Parts");
         EXPECT_EQ(view.text, L"typed");
     }
+}
+
+TEST_F(AppSettingsPresenter, RunningOutOfMemoryOnADriveChangeIsNotTakenForAnUnreachableDrive) {
+    view.drive = L"X:";
+    view.unreachable = {L'X'};
+    view.failUnreachable = [] { throw std::bad_alloc(); };
+    EXPECT_THROW(form.drive1_Change(), std::bad_alloc);
+    EXPECT_EQ(view.calls, (Calls{L"SetDirectoryPath(X:)"}));
 }
 
 TEST_F(AppSettingsPresenter, FailureWhileSettingTheSelectorBackIsNotCaught) {
