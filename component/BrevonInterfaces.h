@@ -5,10 +5,11 @@
 
 #include <oaidl.h>
 
+#include "identity/Identity.h"
+
 namespace brevon {
 
-inline constexpr IID IID__cBrevon = {
-    0xFFFE4DAE, 0x5E76, 0x4552, {0x90, 0xEE, 0xF2, 0x5F, 0xF2, 0x32, 0x23, 0xA8}};
+inline constexpr IID IID__cBrevon = BREVON_INTERFACE_ID_INITIALIZER;
 // Dispatch identifier of `sBvnPath`, for both accessors.
 inline constexpr DISPID kDispIdBvnPath = 0x4003000B;
 
@@ -19,5 +20,7 @@ struct _cBrevon : public IDispatch {
 
 }  // namespace brevon
 
-__CRT_UUID_DECL(brevon::_cBrevon, 0xFFFE4DAE, 0x5E76, 0x4552, 0x90, 0xEE, 0xF2, 0x5F, 0xF2, 0x32,
-                0x23, 0xA8)
+// The numbers come in one macro, so they are expanded before __CRT_UUID_DECL counts them.
+#define BREVON_UUID_DECL(type, ...) __CRT_UUID_DECL(type, __VA_ARGS__)
+BREVON_UUID_DECL(brevon::_cBrevon, BREVON_INTERFACE_ID_NUMBERS)
+#undef BREVON_UUID_DECL

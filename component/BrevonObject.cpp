@@ -2,49 +2,13 @@
 
 #include <new>
 
-#include "component/ComBoundary.h"
 #include "component/Module.h"
-#include "host/win32/AddInManagerAdapter.h"
 #include "core/Failure.h"
 #include "core/Held.h"
+#include "host/win32/AddInManagerAdapter.h"
+#include "platform/win32/com/Boundary.h"
 
 namespace brevon::component {
-
-HRESULT BrevonObject::Create(REFIID riid, void** object) noexcept {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    BrevonObject* created = nullptr;
-    if (HRESULT status = ComBoundary([&] { created = new BrevonObject(); }); FAILED(status)) {
-        return status;
-    }
-    HRESULT status = created->QueryInterface(riid, object);
-    created->Release();
-    return status;
-}
-
-HRESULT BrevonObject::QueryInterface(REFIID riid, void** object) noexcept {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID__cBrevon) {
-        *object = static_cast<_cBrevon*>(this);
-    } else if (riid == IID_IPowerSolutionAddIn) {
-        *object = static_cast<IPowerSolutionAddIn*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG BrevonObject::AddRef() noexcept {
-    return ++references_;
-}
-
-ULONG BrevonObject::Release() noexcept {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-}
 
 ITypeInfo& BrevonObject::TypeInfo() {
     if (!typeInfo_) {
@@ -65,7 +29,7 @@ HRESULT BrevonObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) noexcept {
     if (!info) return E_POINTER;
     *info = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    return ComBoundary([&] {
+    return win32::Boundary(L"GetTypeInfo", [&] {
         *info = &TypeInfo();
         (*info)->AddRef();
     });
@@ -74,13 +38,14 @@ HRESULT BrevonObject::GetTypeInfo(UINT index, LCID, ITypeInfo** info) noexcept {
 HRESULT BrevonObject::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
                                     DISPID* ids) noexcept {
     if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    return ComBoundary([&] { Check(TypeInfo().GetIDsOfNames(names, count, ids)); });
+    return win32::Boundary(L"GetIDsOfNames",
+                           [&] { Check(TypeInfo().GetIDsOfNames(names, count, ids)); });
 }
 
 HRESULT BrevonObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
                              VARIANT* result, EXCEPINFO* exception, UINT* badArgument) noexcept {
     if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    return ComBoundary([&] {
+    return win32::Boundary(L"Invoke", [&] {
         Check(TypeInfo().Invoke(static_cast<_cBrevon*>(this), id, flags, params, result, exception,
                                 badArgument));
     });
@@ -89,7 +54,7 @@ HRESULT BrevonObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAM
 HRESULT BrevonObject::get_sBvnPath(BSTR* sBvnPath) noexcept {
     if (!sBvnPath) return E_POINTER;
     *sBvnPath = nullptr;
-    return ComBoundary([&] {
+    return win32::Boundary(L"get_sBvnPath", [&] {
         const std::wstring& text = BvnPath();
         *sBvnPath = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
         if (!*sBvnPath) Fail(kOutOfMemory);
@@ -98,17 +63,18 @@ HRESULT BrevonObject::get_sBvnPath(BSTR* sBvnPath) noexcept {
 
 HRESULT BrevonObject::put_sBvnPath(BSTR sBvnPath) noexcept {
     // A null BSTR is the empty text.
-    return ComBoundary(
-        [&] { BvnPath().assign(sBvnPath ? sBvnPath : L"", SysStringLen(sBvnPath)); });
+    return win32::Boundary(L"put_sBvnPath", [&] {
+        BvnPath().assign(sBvnPath ? sBvnPath : L"", SysStringLen(sBvnPath));
+    });
 }
 
 BrevonObject::BrevonObject()
     : services_(std::make_unique<AddInServices>(*static_cast<_cBrevon*>(this))) {}
 
 template <typename Call>
-HRESULT BrevonObject::HostCall(Call call) noexcept {
+HRESULT BrevonObject::HostCall(const wchar_t* operation, Call call) noexcept {
     AddRef();
-    HRESULT status = ComBoundary(call);
+    const HRESULT status = win32::Boundary(operation, call);
     Release();
     return status;
 }
@@ -117,7 +83,7 @@ HRESULT BrevonObject::OnConnect(IAddInManager* pAddInManager, VARIANT_BOOL bFirs
                                 VARIANT_BOOL* result) noexcept {
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
-    return HostCall([&] {
+    return HostCall(L"OnConnect", [&] {
         // The manager is used through the adapter for this call only; no reference outlives it.
         win32::AddInManagerAdapter manager(Require(pAddInManager), ModuleInstance(),
                                            *static_cast<_cBrevon*>(this));
@@ -128,12 +94,14 @@ HRESULT BrevonObject::OnConnect(IAddInManager* pAddInManager, VARIANT_BOOL bFirs
 }
 
 HRESULT BrevonObject::OnDisconnect(VARIANT_BOOL bLastTime) noexcept {
-    return HostCall(
-        [&] { services_->AddIn().IPowerSolutionAddIn_OnDisconnect(bLastTime != VARIANT_FALSE); });
+    return HostCall(L"OnDisconnect", [&] {
+        services_->AddIn().IPowerSolutionAddIn_OnDisconnect(bLastTime != VARIANT_FALSE);
+    });
 }
 
 HRESULT BrevonObject::OnResetUserInterface() noexcept {
-    return HostCall([&] { services_->AddIn().IPowerSolutionAddIn_OnResetUserInterface(); });
+    return HostCall(L"OnResetUserInterface",
+                    [&] { services_->AddIn().IPowerSolutionAddIn_OnResetUserInterface(); });
 }
 
 }  // namespace brevon::component

@@ -5,30 +5,21 @@
 
 #include <oaidl.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 
 #include "component/AddInServices.h"
 #include "component/BrevonInterfaces.h"
-#include "component/Module.h"
 #include "host/PSAddInManager.h"
 #include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Implements.h"
 
 namespace brevon::component {
 
-class BrevonObject final : public _cBrevon, public IPowerSolutionAddIn {
+class BrevonObject final : public win32::Implements<BrevonObject, _cBrevon, IPowerSolutionAddIn> {
   public:
-    // A new object, handed out through `riid`; it lives as long as that reference.
-    static HRESULT Create(REFIID riid, void** object) noexcept;
-
-    BrevonObject(const BrevonObject&) = delete;
-    BrevonObject& operator=(const BrevonObject&) = delete;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) noexcept override;
-    ULONG STDMETHODCALLTYPE AddRef() noexcept override;
-    ULONG STDMETHODCALLTYPE Release() noexcept override;
+    // Made through win32::MakeAs; it lives as long as the references handed out.
+    BrevonObject();
 
     // IDispatch
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override;
@@ -51,7 +42,7 @@ class BrevonObject final : public _cBrevon, public IPowerSolutionAddIn {
     HRESULT STDMETHODCALLTYPE OnResetUserInterface() noexcept override;
 
   private:
-    BrevonObject();
+    friend Implements;
     ~BrevonObject() = default;
 
     // The property's text; the one place that knows where it is kept.
@@ -59,13 +50,11 @@ class BrevonObject final : public _cBrevon, public IPowerSolutionAddIn {
     // Holds this object alive for the length of one host call: the host may release it
     // while a box or the dialog of that call is open.
     template <typename Call>
-    HRESULT HostCall(Call call) noexcept;
+    HRESULT HostCall(const wchar_t* operation, Call call) noexcept;
     // The description of `_cBrevon`, loaded from the module at the first dispatch call,
     // so that creating an object reads nothing. Throws brevon::Failure.
     ITypeInfo& TypeInfo();
 
-    ModuleReference inUse_;
-    std::atomic<ULONG> references_{1};
     win32::ComPtr<ITypeInfo> typeInfo_;
     std::unique_ptr<AddInServices> services_;
 };

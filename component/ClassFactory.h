@@ -4,35 +4,22 @@
 
 #include <unknwn.h>
 
-#include <atomic>
-
-#include "component/Module.h"
+#include "platform/win32/com/Implements.h"
 
 namespace brevon::component {
 
-class BrevonClassFactory final : public IClassFactory {
+// A factory keeps the module loaded while it lives, locked or not: its code is there.
+class BrevonClassFactory final : public win32::Implements<BrevonClassFactory, IClassFactory> {
   public:
-    // A new factory, handed out through `riid`.
-    static HRESULT Create(REFIID riid, void** object) noexcept;
-
-    BrevonClassFactory(const BrevonClassFactory&) = delete;
-    BrevonClassFactory& operator=(const BrevonClassFactory&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) noexcept override;
-    ULONG STDMETHODCALLTYPE AddRef() noexcept override;
-    ULONG STDMETHODCALLTYPE Release() noexcept override;
+    BrevonClassFactory() noexcept = default;
 
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid,
                                              void** object) noexcept override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) noexcept override;
 
   private:
-    BrevonClassFactory() noexcept = default;
+    friend Implements;
     ~BrevonClassFactory() = default;
-
-    // A factory keeps the module loaded while it lives, locked or not: its code is there.
-    ModuleReference inUse_;
-    std::atomic<ULONG> references_{1};
 };
 
 }  // namespace brevon::component

@@ -8,6 +8,8 @@
 #include "component/Module.h"
 #include "component/Registration.h"
 #include "lookup/win32/PartDirectoryPerThread.h"
+#include "platform/win32/com/Implements.h"
+#include "platform/win32/com/ModuleCount.h"
 
 using namespace brevon::component;
 
@@ -29,14 +31,14 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 STDAPI DllCanUnloadNow() {
-    return CanUnloadModule() ? S_OK : S_FALSE;
+    return brevon::win32::ModuleCount::CanUnload() ? S_OK : S_FALSE;
 }
 
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (rclsid != kClassId) return CLASS_E_CLASSNOTAVAILABLE;
-    return BrevonClassFactory::Create(riid, ppv);
+    return brevon::win32::MakeAs<BrevonClassFactory>(riid, ppv);
 }
 
 STDAPI DllRegisterServer() {

@@ -4,23 +4,26 @@
 
 #include <string>
 
-#include "component/ComBoundary.h"
 #include "component/ComponentIdentity.h"
 #include "component/Module.h"
-#include "platform/win32/com/ComPtr.h"
 #include "core/Failure.h"
-#include "platform/win32/RegistryKeyHandle.h"
+#include "platform/win32/com/Boundary.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Unique.h"
+#include "platform/win32/com/Win32Status.h"
 
 namespace brevon::component {
 
 namespace {
 
 const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClassIdText;
-const std::wstring kLibraryVersionKey = std::wstring(L"TypeLib\\") + kLibraryIdText + L"\\2.0";
+const std::wstring kLibraryVersionKey = std::wstring(L"TypeLib\\") + kLibraryIdText + L"\\" +
+                                        std::to_wstring(kLibraryMajor) + L"." +
+                                        std::to_wstring(kLibraryMinor);
 
 // Writes `value` as the text `name` (the default value when null) of HKCR\`path`.
 void SetText(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
-    win32::RegistryKeyHandle key;
+    win32::UniqueKey key;
     win32::CheckWin32(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr,
                                       REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, key.Put(),
                                       nullptr));
@@ -39,7 +42,7 @@ void DeleteTree(const std::wstring& path) {
 }
 
 bool KeyExists(const std::wstring& path) {
-    win32::RegistryKeyHandle key;
+    win32::UniqueKey key;
     LSTATUS status = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put());
     if (status == ERROR_FILE_NOT_FOUND) return false;
     win32::CheckWin32(status);
@@ -73,11 +76,11 @@ void Unregister() {
 }  // namespace
 
 HRESULT RegisterServer() noexcept {
-    return ComBoundary(Register);
+    return win32::Boundary(L"DllRegisterServer", Register);
 }
 
 HRESULT UnregisterServer() noexcept {
-    return ComBoundary(Unregister);
+    return win32::Boundary(L"DllUnregisterServer", Unregister);
 }
 
 }  // namespace brevon::component

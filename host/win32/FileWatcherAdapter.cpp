@@ -4,14 +4,13 @@
 #include <oleauto.h>
 #include <windows.h>
 
-#include <atomic>
-#include <new>
-
-#include "platform/win32/com/ComPtr.h"
-#include "platform/win32/com/Dispatch.h"
-#include "host/win32/HostIdentifiers.h"
 #include "core/Failure.h"
 #include "core/Held.h"
+#include "host/win32/HostIdentifiers.h"
+#include "platform/win32/com/Boundary.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
+#include "platform/win32/com/Implements.h"
 
 namespace brevon::win32 {
 
@@ -60,7 +59,7 @@ DISPID OnFileChangedId(IUnknown& watcher) noexcept {
 }
 
 // Receives the watcher's events and hands OnFileChanged on while it is attached.
-class EventSink final : public IDispatch {
+class EventSink final : public Implements<EventSink, IDispatch> {
   public:
     EventSink(FileWatcherEvents& events, IUnknown& keepAlive, DISPID onFileChanged) noexcept
         : events_(&events), keepAlive_(&keepAlive), onFileChanged_(onFileChanged) {}
@@ -71,70 +70,59 @@ class EventSink final : public IDispatch {
         keepAlive_ = nullptr;
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            IsEqualIID(iid, kFileWatcherEventsIid)) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) delete this;
-        return left;
+    // The connection point may ask for the events interface itself.
+    HRESULT QueryOther(REFIID iid, void** object) noexcept {
+        if (!IsEqualIID(iid, kFileWatcherEventsIid)) return E_NOINTERFACE;
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override {
         if (!count) return E_POINTER;
         *count = 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) noexcept override {
         if (info) *info = nullptr;
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID,
+                                            DISPID*) noexcept override {
         return E_NOTIMPL;
     }
 
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters,
-                                     VARIANT* result, EXCEPINFO*, UINT* argumentError) override {
-        try {
-            if (result) VariantInit(result);
-            // Other events of the watcher, and any event after the subscription ended.
-            if (member != onFileChanged_ || !events_) return S_OK;
-            if (!parameters || parameters->cArgs != 1 || !parameters->rgvarg)
-                return DISP_E_BADPARAMCOUNT;
-            Variant changeType;
-            const HRESULT converted =
-                VariantChangeType(changeType.Put(), &parameters->rgvarg[0], 0, VT_I4);
-            if (FAILED(converted)) {
-                if (argumentError) *argumentError = 0;
-                return converted;
-            }
+                                     VARIANT* result, EXCEPINFO*,
+                                     UINT* argumentError) noexcept override {
+        if (result) VariantInit(result);
+        // Other events of the watcher, and any event after the subscription ended.
+        if (member != onFileChanged_ || !events_) return S_OK;
+        if (!parameters || parameters->cArgs != 1 || !parameters->rgvarg)
+            return DISP_E_BADPARAMCOUNT;
+        Variant changeType;
+        const HRESULT converted =
+            VariantChangeType(changeType.Put(), &parameters->rgvarg[0], 0, VT_I4);
+        if (FAILED(converted)) {
+            if (argumentError) *argumentError = 0;
+            return converted;
+        }
+        return Boundary(L"OnFileChanged", [&] {
             // Neither this sink nor the add-in may go while the handler runs, whatever it
             // disconnects.
             const ComPtr<IDispatch> self(this);
             const ComPtr<IUnknown> addIn(keepAlive_);
             events_->OnFileChanged(static_cast<std::int32_t>(changeType.Get().lVal));
-            return S_OK;
-        } catch (...) {
-            return StatusOfCurrentException();
-        }
+        });
     }
 
   private:
+    friend Implements;
     ~EventSink() = default;
 
     FileWatcherEvents* events_;
     IUnknown* keepAlive_;
     const DISPID onFileChanged_;
-    std::atomic<ULONG> references_{1};
 };
 
 class FileWatcherAdapter final : public FileWatcher {
@@ -149,8 +137,7 @@ class FileWatcherAdapter final : public FileWatcher {
         Check(object.QueryInterface(IID_IConnectionPointContainer, container));
         Check(Require(container).FindConnectionPoint(kFileWatcherEventsIid, point_.Put()));
         Require(point_);
-        sink_ = ComPtr<EventSink>::Attach(
-            new EventSink(events, keepAlive, OnFileChangedId(*object.Get())));
+        sink_ = Make<EventSink>(events, keepAlive, OnFileChangedId(*object.Get()));
         const HRESULT advised = point_->Advise(sink_.Get(), &cookie_);
         if (FAILED(advised)) {
             sink_->Detach();

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/Failure.h"
-#include "platform/win32/RegistryKeyHandle.h"
+#include "platform/win32/com/Unique.h"
+#include "platform/win32/com/Win32Status.h"
 
 namespace brevon::win32 {
 
@@ -30,7 +31,7 @@ std::wstring VbSettingsStore::GetSetting(const std::wstring& appName, const std:
                                          const std::wstring& key,
                                          const std::wstring& defaultValue) {
     if (!IsName(appName) || !IsName(section) || !IsName(key)) return defaultValue;
-    RegistryKeyHandle sectionKey;
+    UniqueKey sectionKey;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionPath(appName, section).c_str(), 0, KEY_QUERY_VALUE,
                       sectionKey.Put()) != ERROR_SUCCESS)
         return defaultValue;
@@ -57,7 +58,7 @@ std::wstring VbSettingsStore::GetSetting(const std::wstring& appName, const std:
 void VbSettingsStore::SaveSetting(const std::wstring& appName, const std::wstring& section,
                                   const std::wstring& key, const std::wstring& value) {
     if (!IsName(appName) || !IsName(section) || !IsName(key)) Fail(kInvalidArgument);
-    RegistryKeyHandle sectionKey;
+    UniqueKey sectionKey;
     CheckWin32(RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(appName, section).c_str(), 0, nullptr,
                                REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, sectionKey.Put(),
                                nullptr));

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/RegistryKeyHandle.h"
+#include "platform/win32/com/Unique.h"
+#include "platform/win32/com/Win32Status.h"
 
 namespace brevon::win32 {
 
@@ -45,7 +46,7 @@ std::wstring FromCodePage(const char* bytes, std::size_t count) {
 
 class Win32RegistryKey final : public RegistryKey {
   public:
-    explicit Win32RegistryKey(RegistryKeyHandle key) noexcept : key_(std::move(key)) {}
+    explicit Win32RegistryKey(UniqueKey key) noexcept : key_(std::move(key)) {}
 
     std::optional<std::wstring> ReadString(const std::wstring& valueName) override {
         const std::optional<std::string> name = ToCodePage(valueName);
@@ -70,7 +71,7 @@ class Win32RegistryKey final : public RegistryKey {
     }
 
   private:
-    RegistryKeyHandle key_;
+    UniqueKey key_;
 };
 
 }  // namespace
@@ -78,7 +79,7 @@ class Win32RegistryKey final : public RegistryKey {
 std::unique_ptr<RegistryKey> Win32Registry::OpenLocalMachineKey(const std::wstring& path) {
     const std::optional<std::string> name = ToCodePage(path);
     if (!name) return nullptr;
-    RegistryKeyHandle key;
+    UniqueKey key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name->c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS ||
         !key)
         return nullptr;

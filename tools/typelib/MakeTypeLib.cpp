@@ -11,14 +11,13 @@
 #include <cstdio>
 #include <string>
 
+#include "identity/Identity.h"
+
 namespace {
 
-constexpr GUID kLibraryId = {
-    0x630CF569, 0x73F3, 0x4F32, {0xBC, 0xD8, 0xB2, 0x4B, 0xD2, 0xA1, 0xD4, 0x61}};
-constexpr GUID kInterfaceId = {
-    0xFFFE4DAE, 0x5E76, 0x4552, {0x90, 0xEE, 0xF2, 0x5F, 0xF2, 0x32, 0x23, 0xA8}};
-constexpr GUID kClassId = {
-    0x2E16A2B2, 0x6E24, 0x4209, {0x94, 0x61, 0x1B, 0xA6, 0x57, 0xBD, 0x7D, 0x6E}};
+constexpr GUID kLibraryId = BREVON_LIBRARY_ID_INITIALIZER;
+constexpr GUID kInterfaceId = BREVON_INTERFACE_ID_INITIALIZER;
+constexpr GUID kClassId = BREVON_CLASS_ID_INITIALIZER;
 constexpr GUID kPowerSolutionAddInId = {
     0x010A4F98, 0xB6F6, 0x11D4, {0x97, 0xC9, 0x00, 0x10, 0xB5, 0x0A, 0xA7, 0xD5}};
 constexpr MEMBERID kBvnPathId = 0x4003000B;
@@ -110,14 +109,15 @@ void Write(const std::wstring& output) {
 
     Ref<ICreateTypeLib2> lib;
     Check(CreateTypeLib2(SYS_WIN32, output.c_str(), lib.Put()), "CreateTypeLib2");
-    Check(lib->SetName(const_cast<LPOLESTR>(L"DI4300BrevonAddIn")), "SetName");
+    Check(lib->SetName(const_cast<LPOLESTR>(L"" BREVON_LIBRARY_NAME)), "SetName");
     Check(lib->SetGuid(kLibraryId), "SetGuid");
-    Check(lib->SetVersion(2, 0), "SetVersion");
+    Check(lib->SetVersion(BREVON_LIBRARY_MAJOR, BREVON_LIBRARY_MINOR), "SetVersion");
     Check(lib->SetLcid(LANG_NEUTRAL), "SetLcid");
     Check(lib->SetLibFlags(0), "SetLibFlags");
 
     Ref<ICreateTypeInfo> iface;
-    Check(lib->CreateTypeInfo(const_cast<LPOLESTR>(L"_cBrevon"), TKIND_INTERFACE, iface.Put()),
+    Check(lib->CreateTypeInfo(const_cast<LPOLESTR>(L"" BREVON_INTERFACE_NAME), TKIND_INTERFACE,
+                              iface.Put()),
           "CreateTypeInfo _cBrevon");
     Check(iface->SetGuid(kInterfaceId), "SetGuid _cBrevon");
     Check(iface->SetVersion(1, 0), "SetVersion _cBrevon");
@@ -131,7 +131,8 @@ void Write(const std::wstring& output) {
     Check(iface->LayOut(), "LayOut _cBrevon");
 
     Ref<ICreateTypeInfo> coclass;
-    Check(lib->CreateTypeInfo(const_cast<LPOLESTR>(L"cBrevon"), TKIND_COCLASS, coclass.Put()),
+    Check(lib->CreateTypeInfo(const_cast<LPOLESTR>(L"" BREVON_CLASS_NAME), TKIND_COCLASS,
+                              coclass.Put()),
           "CreateTypeInfo cBrevon");
     Check(coclass->SetGuid(kClassId), "SetGuid cBrevon");
     Check(coclass->SetVersion(1, 0), "SetVersion cBrevon");
