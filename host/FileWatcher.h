@@ -18,7 +18,8 @@ class FileWatcherEvents {
 class FileWatcher {
   public:
     virtual ~FileWatcher() = default;
-    virtual std::int16_t Watch(const std::wstring& path, std::int32_t flags) = 0;
+    // Starts watching `path`. Its answer tells nothing the add-in uses.
+    virtual void Watch(const std::wstring& path, std::int32_t flags) = 0;
 };
 
 class FileWatcherFactory {

@@ -4,6 +4,8 @@
 #include <oleauto.h>
 #include <windows.h>
 
+#include <optional>
+
 #include "core/Failure.h"
 #include "core/Held.h"
 #include "host/win32/HostIdentifiers.h"
@@ -17,15 +19,16 @@ namespace brevon::win32 {
 namespace {
 
 // The member id of OnFileChanged in the watcher's events interface, as its class describes
-// it: the source interface with the events IID, else the default source interface.
-DISPID OnFileChangedId(IUnknown& watcher) noexcept {
+// it: the source interface with the events IID, else the default source interface. Nothing
+// when the watcher describes no such member.
+std::optional<DISPID> DescribedOnFileChangedId(IUnknown& watcher) noexcept {
     ComPtr<IProvideClassInfo> provider;
     ComPtr<ITypeInfo> coclass;
     TYPEATTR* attributes = nullptr;
     if (FAILED(ComPtr<IUnknown>(&watcher).QueryInterface(IID_IProvideClassInfo, provider)) ||
         !provider || FAILED(provider->GetClassInfo(coclass.Put())) || !coclass ||
         FAILED(coclass->GetTypeAttr(&attributes)) || !attributes)
-        return kDefaultOnFileChangedId;
+        return std::nullopt;
     const WORD interfaceCount = attributes->cImplTypes;
     coclass->ReleaseTypeAttr(attributes);
 
@@ -49,19 +52,20 @@ DISPID OnFileChangedId(IUnknown& watcher) noexcept {
         }
         if ((flags & IMPLTYPEFLAG_FDEFAULT) && !events) events = candidate;
     }
-    if (!events) return kDefaultOnFileChangedId;
+    if (!events) return std::nullopt;
 
     LPOLESTR names[] = {const_cast<LPOLESTR>(L"OnFileChanged")};
     MEMBERID member = MEMBERID_NIL;
     if (FAILED(events->GetIDsOfNames(names, 1, &member)) || member == MEMBERID_NIL)
-        return kDefaultOnFileChangedId;
+        return std::nullopt;
     return member;
 }
 
 // Receives the watcher's events and hands OnFileChanged on while it is attached.
 class EventSink final : public Implements<EventSink, IDispatch> {
   public:
-    EventSink(FileWatcherEvents& events, IUnknown& keepAlive, DISPID onFileChanged) noexcept
+    EventSink(FileWatcherEvents& events, IUnknown& keepAlive,
+              std::optional<DISPID> onFileChanged) noexcept
         : events_(&events), keepAlive_(&keepAlive), onFileChanged_(onFileChanged) {}
 
     // After this, every event is ignored.
@@ -93,26 +97,31 @@ class EventSink final : public Implements<EventSink, IDispatch> {
     }
 
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters,
-                                     VARIANT* result, EXCEPINFO*,
-                                     UINT* argumentError) noexcept override {
+                                     VARIANT* result, EXCEPINFO*, UINT*) noexcept override {
         if (result) VariantInit(result);
-        // Other events of the watcher, and any event after the subscription ended.
-        if (member != onFileChanged_ || !events_) return S_OK;
-        if (!parameters || parameters->cArgs != 1 || !parameters->rgvarg)
-            return DISP_E_BADPARAMCOUNT;
-        Variant changeType;
-        const HRESULT converted =
-            VariantChangeType(changeType.Put(), &parameters->rgvarg[0], 0, VT_I4);
-        if (FAILED(converted)) {
-            if (argumentError) *argumentError = 0;
-            return converted;
+        if (!events_) return S_OK;  // the subscription has ended
+        const UINT arguments = parameters && parameters->rgvarg ? parameters->cArgs : 0;
+        // The events interface has one event: undescribed, every call on it is that event,
+        // and one with other than its one argument is refused.
+        const bool isOnFileChanged = !onFileChanged_ || member == *onFileChanged_;
+        if (!isOnFileChanged || arguments != 1) {
+            const HRESULT refusal = isOnFileChanged ? DISP_E_BADPARAMCOUNT : DISP_E_MEMBERNOTFOUND;
+            ReportFailure(L"OnFileChanged", refusal,
+                          isOnFileChanged ? "the event came without its one argument"
+                                          : "a call on the events interface that is no event");
+            return refusal;
         }
+        // The handler does not read the change type, so one that is no number still counts.
+        Variant changeType;
+        const bool isNumber =
+            SUCCEEDED(VariantChangeType(changeType.Put(), &parameters->rgvarg[0], 0, VT_I4));
+        const std::int32_t type = isNumber ? static_cast<std::int32_t>(changeType.Get().lVal) : 0;
         return Boundary(L"OnFileChanged", [&] {
             // Neither this sink nor the add-in may go while the handler runs, whatever it
             // disconnects.
             const ComPtr<IDispatch> self(this);
             const ComPtr<IUnknown> addIn(keepAlive_);
-            events_->OnFileChanged(static_cast<std::int32_t>(changeType.Get().lVal));
+            events_->OnFileChanged(type);
         });
     }
 
@@ -122,7 +131,7 @@ class EventSink final : public Implements<EventSink, IDispatch> {
 
     FileWatcherEvents* events_;
     IUnknown* keepAlive_;
-    const DISPID onFileChanged_;
+    const std::optional<DISPID> onFileChanged_;
 };
 
 class FileWatcherAdapter final : public FileWatcher {
@@ -137,7 +146,7 @@ class FileWatcherAdapter final : public FileWatcher {
         Check(object.QueryInterface(IID_IConnectionPointContainer, container));
         Check(Require(container).FindConnectionPoint(kFileWatcherEventsIid, point_.Put()));
         Require(point_);
-        sink_ = Make<EventSink>(events, keepAlive, OnFileChangedId(*object.Get()));
+        sink_ = Make<EventSink>(events, keepAlive, DescribedOnFileChangedId(*object.Get()));
         const HRESULT advised = point_->Advise(sink_.Get(), &cookie_);
         if (FAILED(advised)) {
             sink_->Detach();
@@ -154,9 +163,10 @@ class FileWatcherAdapter final : public FileWatcher {
         point_->Unadvise(cookie_);
     }
 
-    std::int16_t Watch(const std::wstring& path, std::int32_t flags) override {
+    // Its result tells nothing the add-in uses, so it is not looked at.
+    void Watch(const std::wstring& path, std::int32_t flags) override {
         const Bstr text(path);
-        return I2Of(CallMethod(*watcher_.Get(), L"Watch", {TextArgument(text), I4Argument(flags)}));
+        CallMethod(*watcher_.Get(), L"Watch", {TextArgument(text), I4Argument(flags)});
     }
 
   private:

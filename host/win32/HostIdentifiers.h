@@ -17,7 +17,4 @@ inline constexpr GUID kFileWatcherIid = {
 inline constexpr GUID kFileWatcherEventsIid = {
     0x2E367A74, 0x5F92, 0x11D3, {0xA0, 0x3F, 0x00, 0x60, 0xB0, 0x57, 0x49, 0x0A}};
 
-// Where the watcher offers no type information, its event has this member id.
-inline constexpr long kDefaultOnFileChangedId = 1;
-
 }  // namespace brevon::win32

@@ -38,11 +38,11 @@
 #include <vector>
 
 #include "addin/cBrevon.h"
+#include "core/Failure.h"
 #include "host/AddInManager.h"
 #include "host/FileWatcher.h"
 #include "host/HostApplication.h"
 #include "lookup/mRegistryStuff.h"
-#include "core/Failure.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
@@ -498,10 +498,9 @@ class FakeFileWatcherFactory : public FileWatcherFactory {
             state_->events = nullptr;
             log_.Note(name_ + ".Release()");
         }
-        std::int16_t Watch(const std::wstring& path, std::int32_t flags) override {
+        void Watch(const std::wstring& path, std::int32_t flags) override {
             log_.Call(name_ + ".Watch(" + Narrow(path) + ", " + std::to_string(flags) + ")");
             state_->watched.push_back(path);
-            return 0;
         }
 
       private:

@@ -18,7 +18,7 @@ class FixedKey final : public RegistryKey {
 
 class IdleWatcher final : public FileWatcher {
   public:
-    std::int16_t Watch(const std::wstring&, std::int32_t) override { return 0; }
+    void Watch(const std::wstring&, std::int32_t) override {}
 };
 
 }  // namespace

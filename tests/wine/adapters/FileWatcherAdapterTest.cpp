@@ -15,8 +15,8 @@
 
 #include "FakeDispatch.h"
 #include "StatusOf.h"
-#include "platform/win32/com/ComPtr.h"
 #include "host/win32/HostIdentifiers.h"
+#include "platform/win32/com/ComPtr.h"
 
 namespace brevon::win32 {
 namespace {
@@ -109,8 +109,9 @@ class FakeWatcher final : public IDispatch,
         const VARIANT& path = parameters->rgvarg[1];
         const VARIANT& flags = parameters->rgvarg[0];
         watches.push_back({path.vt, path.vt == VT_BSTR ? path.bstrVal : L"", flags.vt, flags.lVal});
-        result->vt = VT_I2;
-        result->iVal = -1;
+        // An answer that is no number: the add-in must not care.
+        result->vt = VT_BSTR;
+        result->bstrVal = SysAllocString(L"watching");
         return S_OK;
     }
 
@@ -236,16 +237,17 @@ TEST_F(FileWatcherAdapterTest, WatchesWhileSubscribed) {
     Subscribe();
     EXPECT_EQ(watcher_.advises, 1);
     EXPECT_TRUE(watcher_.sinkAnswersEventsInterface);
-    EXPECT_EQ(subscribed_->Watch(L"D:\\Arm\\Armdata\\Brevon.txt", 0), -1);
+    EXPECT_NO_THROW(subscribed_->Watch(L"D:\\Arm\\Armdata\\Brevon.txt", 0));
     ASSERT_EQ(watcher_.watches.size(), 1u);
     EXPECT_EQ(watcher_.watches[0].pathType, VT_BSTR);
     EXPECT_EQ(watcher_.watches[0].path, L"D:\\Arm\\Armdata\\Brevon.txt");
     EXPECT_EQ(watcher_.watches[0].flagsType, VT_I4);
     EXPECT_EQ(watcher_.watches[0].flags, 0);
 
-    // Without type information the event is member 1.
+    // Without type information any call with one argument is the event.
     EXPECT_EQ(watcher_.Fire(kFallbackId, {I4(2)}), S_OK);
-    EXPECT_EQ(events_.changes, std::vector<std::int32_t>{2});
+    EXPECT_EQ(watcher_.Fire(9, {I4(4)}), S_OK);
+    EXPECT_EQ(events_.changes, (std::vector<std::int32_t>{2, 4}));
 
     subscribed_.reset();
     EXPECT_EQ(watcher_.unadvised, std::vector<DWORD>{0x5150});
@@ -261,7 +263,8 @@ TEST_F(FileWatcherAdapterTest, FindsTheEventByNameInTheClassInformation) {
     ASSERT_EQ(library->GetTypeInfoOfGuid(kFileWatcherClsid, coclass.Put()), S_OK);
     watcher_.classInfo = coclass.Get();
     Subscribe();
-    EXPECT_EQ(watcher_.Fire(kFallbackId, {I4(1)}), S_OK);
+    // A member the class does not describe as the event is refused, not taken for it.
+    EXPECT_EQ(Hex(watcher_.Fire(kFallbackId, {I4(1)})), Hex(DISP_E_MEMBERNOTFOUND));
     EXPECT_TRUE(events_.changes.empty());
     EXPECT_EQ(watcher_.Fire(7, {I4(3)}), S_OK);
     EXPECT_EQ(events_.changes, std::vector<std::int32_t>{3});
@@ -291,10 +294,11 @@ TEST_F(FileWatcherAdapterTest, TakesTheChangeTypeAsAnInteger) {
     EXPECT_EQ(watcher_.Fire(kFallbackId, {text}), S_OK);
     EXPECT_EQ(events_.changes, (std::vector<std::int32_t>{5, 8, 6}));
 
+    // A change type that is no number still runs the handler, which does not read it.
     text.bstrVal = word;
-    EXPECT_EQ(Hex(watcher_.Fire(kFallbackId, {text})), Hex(DISP_E_TYPEMISMATCH));
+    EXPECT_EQ(watcher_.Fire(kFallbackId, {text}), S_OK);
     EXPECT_EQ(Hex(watcher_.Fire(kFallbackId, {})), Hex(DISP_E_BADPARAMCOUNT));
-    EXPECT_EQ(events_.changes.size(), 3u);
+    EXPECT_EQ(events_.changes, (std::vector<std::int32_t>{5, 8, 6, 0}));
     SysFreeString(digits);
     SysFreeString(word);
 }
