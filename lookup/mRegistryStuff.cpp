@@ -3,12 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include "lookup/ArmSoftwareEntry.h"
+
 namespace brevon::mRegistryStuff {
 namespace {
-
-constexpr wchar_t kArmSoftwareKey[] = L"Software\\Tarvik\\Orvanis\\2.2\\General";
-constexpr wchar_t kDirectoryValue[] = L"Directory";
-constexpr wchar_t kPartChangeFileSuffix[] = L"\\Armdata\\Brevon.txt";
 
 constexpr wchar_t kMissingEntryTitle[] = L"Error";
 constexpr wchar_t kMissingEntryText[] =
@@ -25,10 +23,10 @@ std::wstring GetBvnPath(Registry& registry, MessageBoxes& boxes) {
             boxes.Show(kMissingEntryText, kMissingEntryTitle, MessageIcon::Exclamation);
             return {};
         }
-        folder = key->ReadString(kDirectoryValue);
+        folder = key->ReadString(kArmSoftwareDirectoryValue);
     }  // the key is closed here, before anything else happens
     // Joined as is: a folder ending in a backslash gives a doubled one.
-    return folder ? *folder + kPartChangeFileSuffix : std::wstring();
+    return folder ? *folder + kArmDataFolder + kPartChangeFileName : std::wstring();
 }
 
 }  // namespace brevon::mRegistryStuff

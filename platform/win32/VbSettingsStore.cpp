@@ -32,7 +32,7 @@ std::wstring VbSettingsStore::GetSetting(const std::wstring& appName, const std:
                                          const std::wstring& defaultValue) {
     if (!IsName(appName) || !IsName(section) || !IsName(key)) return defaultValue;
     UniqueKey sectionKey;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionPath(appName, section).c_str(), 0, KEY_QUERY_VALUE,
+    if (RegOpenKeyExW(userRoot_, SectionPath(appName, section).c_str(), 0, KEY_QUERY_VALUE,
                       sectionKey.Put()) != ERROR_SUCCESS)
         return defaultValue;
     DWORD type = 0;
@@ -59,7 +59,7 @@ void VbSettingsStore::SaveSetting(const std::wstring& appName, const std::wstrin
                                   const std::wstring& key, const std::wstring& value) {
     if (!IsName(appName) || !IsName(section) || !IsName(key)) Fail(kInvalidArgument);
     UniqueKey sectionKey;
-    CheckWin32(RegCreateKeyExW(HKEY_CURRENT_USER, SectionPath(appName, section).c_str(), 0, nullptr,
+    CheckWin32(RegCreateKeyExW(userRoot_, SectionPath(appName, section).c_str(), 0, nullptr,
                                REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, sectionKey.Put(),
                                nullptr));
     // Stored with its terminating zero, as the runtime does.

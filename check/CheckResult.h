@@ -1,0 +1,35 @@
+#pragma once
+// What one check of a station found, in words for the technician at the station.
+#include <string>
+#include <vector>
+
+namespace brevon::check {
+
+enum class Outcome {
+    Ok,
+    Problem,
+    // Worth knowing, but not a problem of the add-in's own (the host may not be installed yet).
+    Note,
+};
+
+struct CheckResult {
+    // A stable name for programs that collect the answers ("arm-software-entry").
+    std::string name;
+    Outcome outcome = Outcome::Ok;
+    // What was found, with the paths and values it was found at.
+    std::wstring detail;
+    // What to do about a problem; empty when there is nothing to do.
+    std::wstring advice;
+};
+
+struct StationReport {
+    std::wstring station;
+    std::wstring user;
+    std::wstring checkVersion;
+    std::vector<CheckResult> checks;
+};
+
+// 0 when every check is ok (notes do not count), 1 when any found a problem.
+int ExitStatusOf(const StationReport& report);
+
+}  // namespace brevon::check

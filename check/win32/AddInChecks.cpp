@@ -1,0 +1,224 @@
+// The add-in's own registration, file, signature, creation and type library; the host's parts.
+#include <windows.h>
+
+#include <oleauto.h>
+
+#include "check/win32/Checks.h"
+#include "check/win32/Signature.h"
+#include "check/win32/StationFacts.h"
+#include "check/win32/StatusText.h"
+#include "component/ComponentIdentity.h"
+#include "host/PSAddInManager.h"
+#include "host/win32/HostIdentifiers.h"
+#include "platform/win32/com/ComPtr.h"
+
+namespace brevon::check {
+
+namespace {
+
+using component::kClassIdText;
+using component::kProgId;
+
+const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClassIdText;
+constexpr wchar_t kDllName[] = L"" BREVON_COMPONENT_NAME L".dll";
+constexpr wchar_t kReinstall[] =
+    L"Install Brevon.msi again (Apps and Features > Brevon > Repair, or run the package).";
+
+std::wstring GuidText(const GUID& guid) {
+    wchar_t text[40] = {};
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+CheckResult Registration(std::wstring& serverPath) {
+    CheckResult result{"add-in-registration", Outcome::Problem, {}, kReinstall};
+    const std::optional<std::wstring> server =
+        RegistryDefaultText(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32");
+    if (!RegistryKeyExists(HKEY_CLASSES_ROOT, kClassKey) || !server || server->empty()) {
+        result.detail = L"The add-in is not registered on this station (no class " +
+                        std::wstring(kClassIdText) + L" with its file).";
+        return result;
+    }
+    serverPath = *server;
+    const std::optional<std::wstring> classOfName =
+        RegistryDefaultText(HKEY_CLASSES_ROOT, std::wstring(kProgId) + L"\\CLSID");
+    if (!classOfName || _wcsicmp(classOfName->c_str(), kClassIdText) != 0) {
+        result.detail = L"The add-in's name " + std::wstring(kProgId) +
+                        L" is not registered, or names another class: the host cannot find "
+                        L"the add-in by its name.";
+        return result;
+    }
+    const std::optional<RegistryValue> model =
+        ReadRegistryValue(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", L"ThreadingModel");
+    if (!model || model->text != L"Apartment") {
+        result.detail = L"The add-in is registered without its threading model \"Apartment\".";
+        return result;
+    }
+    result.outcome = Outcome::Ok;
+    result.detail = L"The add-in is registered: " + std::wstring(kProgId) + L" " + kClassIdText +
+                    L", file " + serverPath + L".";
+    return result;
+}
+
+CheckResult ServerFile(const std::wstring& serverPath) {
+    CheckResult result{"add-in-file", Outcome::Problem, {}, kReinstall};
+    if (!FileExists(serverPath)) {
+        result.detail = L"The registered add-in file " + serverPath + L" is missing.";
+        return result;
+    }
+    const std::wstring version = FileVersion(serverPath).value_or(L"unknown");
+    const std::wstring beside = ThisProgramFolder() + L"\\" + kDllName;
+    result.outcome = Outcome::Ok;
+    if (!FileExists(beside)) {
+        result.detail = L"The add-in file " + serverPath + L" is there, version " + version +
+                        L" (no add-in file beside this check to compare it with).";
+    } else if (SameFile(serverPath, beside)) {
+        result.detail = L"The add-in file " + serverPath + L" is there, version " + version +
+                        L", the one installed with this check.";
+    } else {
+        const std::wstring besideVersion = FileVersion(beside).value_or(L"unknown");
+        result.detail = L"The registered add-in file is " + serverPath + L", version " + version +
+                        L", not the one installed with this check (" + beside + L", version " +
+                        besideVersion + L").";
+        if (besideVersion != version) {
+            result.outcome = Outcome::Problem;
+            result.advice =
+                L"Another copy of the add-in is registered. Uninstall the other copy, then " +
+                std::wstring(kReinstall);
+        }
+    }
+    return result;
+}
+
+CheckResult SignatureOf(const std::wstring& serverPath) {
+    using Verdict = SignatureFinding::Verdict;
+    CheckResult result{"add-in-signature", Outcome::Problem, {}, {}};
+    const SignatureFinding finding = InspectSignature(serverPath);
+    const std::wstring signer =
+        finding.signer.empty() ? L"an unknown signer" : L"\"" + finding.signer + L"\"";
+    switch (finding.verdict) {
+        case Verdict::Trusted:
+            result.outcome = Outcome::Ok;
+            result.detail = L"The add-in file is signed by " + signer +
+                            L" and this station accepts the signature.";
+            if (finding.selfIssued)
+                result.detail +=
+                    L" It is a test certificate: Windows reports it as an untrusted signer "
+                    L"unless the site has added it to the trusted publishers and roots.";
+            break;
+        case Verdict::Missing:
+            result.detail = L"The add-in file " + serverPath + L" is not signed.";
+            result.advice =
+                L"Stations that allow only signed programs (AppLocker, WDAC) refuse it. "
+                L"Install the signed Brevon.msi.";
+            break;
+        case Verdict::Tampered:
+            result.detail = L"The add-in file " + serverPath +
+                            L" was changed after it was signed: its signature does not match.";
+            result.advice = std::wstring(kReinstall) +
+                            L" If it happens again, have the station checked for damaged or "
+                            L"altered files.";
+            break;
+        case Verdict::UntrustedSigner:
+            result.detail = L"The add-in file is signed by " + signer +
+                            L", but this station does not trust that signer (" +
+                            StatusText(finding.status) + L").";
+            result.advice =
+                L"Add the signer's certificate to the station's trusted publishers and "
+                L"trusted roots (for example by Group Policy), or install a package signed "
+                L"with a certificate the station trusts.";
+            break;
+        case Verdict::Expired:
+            result.detail = L"The add-in file's signing certificate has expired (" +
+                            StatusText(finding.status) + L").";
+            result.advice = L"Install a newer Brevon.msi, signed with a valid certificate.";
+            break;
+        case Verdict::Other:
+            result.detail = L"The add-in file's signature could not be checked (" +
+                            StatusText(finding.status) + L").";
+            result.advice = kReinstall;
+            break;
+    }
+    return result;
+}
+
+CheckResult Creation() {
+    CheckResult result{"add-in-creation", Outcome::Problem, {}, kReinstall};
+    win32::ComPtr<IUnknown> object;
+    HRESULT status = CoCreateInstance(component::kClassId, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IUnknown, object.PutVoid());
+    if (FAILED(status)) {
+        result.detail = L"The add-in could not be loaded (" + StatusText(status) + L").";
+        return result;
+    }
+    win32::ComPtr<IPowerSolutionAddIn> addIn;
+    status = object.QueryInterface(IID_IPowerSolutionAddIn, addIn);
+    if (FAILED(status)) {
+        result.detail = L"The add-in loads but does not offer the host's add-in interface (" +
+                        StatusText(status) + L").";
+        return result;
+    }
+    result.outcome = Outcome::Ok;
+    result.detail = L"The add-in loads and offers the host's add-in interface.";
+    return result;
+}
+
+CheckResult TypeLibrary() {
+    CheckResult result{"add-in-type-library", Outcome::Problem, {}, kReinstall};
+    const std::wstring key = std::wstring(L"TypeLib\\") + component::kLibraryIdText + L"\\" +
+                             std::to_wstring(component::kLibraryMajor) + L"." +
+                             std::to_wstring(component::kLibraryMinor) + L"\\0\\win32";
+    const std::optional<std::wstring> file = RegistryDefaultText(HKEY_CLASSES_ROOT, key);
+    if (!file) {
+        result.detail = L"The add-in's type library is not registered.";
+        return result;
+    }
+    win32::ComPtr<ITypeLib> library;
+    const HRESULT status = LoadRegTypeLib(component::kLibraryId, component::kLibraryMajor,
+                                          component::kLibraryMinor, LANG_NEUTRAL, library.Put());
+    if (FAILED(status)) {
+        result.detail = L"The add-in's type library is registered (" + *file +
+                        L") but does not load (" + StatusText(status) + L").";
+        return result;
+    }
+    result.outcome = Outcome::Ok;
+    result.detail = L"The add-in's type library is registered (" + *file + L") and loads.";
+    return result;
+}
+
+}  // namespace
+
+void CheckAddIn(std::vector<CheckResult>& out) {
+    std::wstring serverPath;
+    out.push_back(Registration(serverPath));
+    if (serverPath.empty()) return;
+    out.push_back(ServerFile(serverPath));
+    if (!FileExists(serverPath)) return;
+    out.push_back(SignatureOf(serverPath));
+    out.push_back(Creation());
+    out.push_back(TypeLibrary());
+}
+
+void CheckHostParts(std::vector<CheckResult>& out) {
+    constexpr wchar_t kInstallHost[] =
+        L"Install PowerINSPECT. Nothing needs doing for Brevon itself; then add Brevon to "
+        L"the host's list of add-ins.";
+    const std::wstring managerKey = L"TypeLib\\" + GuidText(LIBID_PSADDINMANAGER2Lib);
+    const bool manager = RegistryKeyExists(HKEY_CLASSES_ROOT, managerKey);
+    out.push_back({"host-add-in-manager", manager ? Outcome::Ok : Outcome::Note,
+                   manager ? L"The host's add-in manager library (PSAddInManager) is registered."
+                           : L"The host's add-in manager library (PSAddInManager) is not "
+                             L"registered: PowerINSPECT seems not to be installed yet.",
+                   manager ? L"" : kInstallHost});
+    const std::optional<std::wstring> watcher = RegistryDefaultText(
+        HKEY_CLASSES_ROOT, L"CLSID\\" + GuidText(win32::kFileWatcherClsid) + L"\\InprocServer32");
+    const bool watcherThere = watcher && FileExists(*watcher);
+    out.push_back({"host-file-watcher", watcherThere ? Outcome::Ok : Outcome::Note,
+                   watcherThere
+                       ? L"The host toolbox's file watcher is registered (" + *watcher + L")."
+                       : std::wstring(L"The host toolbox's file watcher (PWIToolBox) is not "
+                                      L"registered: PowerINSPECT seems not to be installed yet."),
+                   watcherThere ? L"" : kInstallHost});
+}
+
+}  // namespace brevon::check

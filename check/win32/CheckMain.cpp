@@ -1,0 +1,106 @@
+// BrevonCheck: tells why the add-in does not react on this station, and changes nothing.
+//
+//   BrevonCheck [--json] [--all-users] [--part NAME]
+//
+// Exit status: 0 when every check is ok, 1 when a problem was found, 2 when the check itself
+// could not run.
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "check/Report.h"
+#include "check/win32/Checks.h"
+#include "check/win32/StationFacts.h"
+#include "identity/Identity.h"
+
+namespace {
+
+constexpr wchar_t kUsage[] =
+    L"Usage: BrevonCheck [--json] [--all-users] [--part NAME]\r\n"
+    L"  Checks what the Brevon add-in needs on this station and says what to do about each\r\n"
+    L"  problem. It changes nothing.\r\n"
+    L"  --json       one JSON object instead of lines, for collecting many stations' answers\r\n"
+    L"  --all-users  the parts directory of every user profile loaded on the station\r\n"
+    L"  --part NAME  the document the add-in would open for part NAME, and whether it would\r\n"
+    L"               open it\r\n";
+
+struct Options {
+    bool json = false;
+    bool everyUser = false;
+    std::optional<std::wstring> part;
+};
+
+void Write(const std::string& utf8) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::fflush(stdout);
+}
+
+// A console shows wide text as it is; a file or pipe gets UTF-8.
+void WriteText(const std::wstring& text) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(output, &mode)) {
+        DWORD written = 0;
+        WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        return;
+    }
+    Write(brevon::check::Utf8(text));
+}
+
+std::optional<Options> ParseArguments(int count, wchar_t** arguments) {
+    Options options;
+    for (int index = 1; index < count; ++index) {
+        const std::wstring argument = arguments[index];
+        if (argument == L"--json") {
+            options.json = true;
+        } else if (argument == L"--all-users") {
+            options.everyUser = true;
+        } else if (argument == L"--part" && index + 1 < count) {
+            options.part = arguments[++index];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** arguments) {
+    using namespace brevon::check;
+    const std::optional<Options> options = ParseArguments(count, arguments);
+    if (!options) {
+        WriteText(kUsage);
+        return 2;
+    }
+    try {
+        if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+            WriteText(L"BrevonCheck: cannot start the platform's component services.\r\n");
+            return 2;
+        }
+        StationReport report{StationName(), UserName(), L"" BREVON_VERSION_TEXT, {}};
+        CheckAddIn(report.checks);
+        CheckHostParts(report.checks);
+        CheckArmSoftware(report.checks);
+        CheckPartsDirectories(report.checks, options->everyUser);
+        CheckFileServices(report.checks);
+        if (options->part) CheckPart(report.checks, *options->part);
+        CoUninitialize();
+        if (options->json)
+            Write(JsonReport(report));
+        else
+            WriteText(TextReport(report));
+        return ExitStatusOf(report);
+    } catch (const std::exception& failure) {
+        WriteText(L"BrevonCheck could not finish: " +
+                  std::wstring(failure.what(), failure.what() + std::strlen(failure.what())) +
+                  L"\r\n");
+        return 2;
+    }
+}
