@@ -1,0 +1,340 @@
+// BrevonCheck.exe against stations in known states, each made in this test's prefix:
+//   brevon_check_tests <DI4300BrevonAddIn.dll> <BrevonCheck.exe> [gtest options]
+// The add-in given should be signed (as a release is), so that a station in order has no
+// problem at all.
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::wstring gAddInSource;
+std::wstring gCheckSource;
+
+constexpr wchar_t kInstallFolder[] = L"C:\\Program Files\\Brevon";
+constexpr wchar_t kAddIn[] = L"C:\\Program Files\\Brevon\\DI4300BrevonAddIn.dll";
+constexpr wchar_t kCheck[] = L"C:\\Program Files\\Brevon\\BrevonCheck.exe";
+constexpr wchar_t kArmKey[] = L"Software\\Tarvik\\Orvanis\\2.2\\General";
+constexpr wchar_t kSettingKey[] =
+    L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn\\General";
+constexpr wchar_t kPartChangeFile[] = L"C:\\Orvanis\\Armdata\\Brevon.txt";
+
+std::wstring WindowsPath(std::wstring path) {
+    if (path.empty() || path.front() != L'/') return path;
+    for (wchar_t& character : path)
+        if (character == L'/') character = L'\\';
+    return L"Z:" + path;
+}
+
+void SetText(HKEY root, const wchar_t* path, const wchar_t* name, const std::wstring& text,
+             DWORD type = REG_SZ) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+void WriteFile(const std::wstring& path, const std::string& content) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// Calls one of the add-in's registration exports, and lets the module go again.
+HRESULT CallRegistration(const char* exportName) {
+    const HMODULE module = LoadLibraryW(kAddIn);
+    if (!module) return HRESULT_FROM_WIN32(GetLastError());
+    using Registration = HRESULT(STDAPICALLTYPE*)();
+    const auto call =
+        reinterpret_cast<Registration>(reinterpret_cast<void*>(GetProcAddress(module, exportName)));
+    const HRESULT status = call ? call() : E_FAIL;
+    FreeLibrary(module);
+    return status;
+}
+
+HRESULT CallScriptingRuntime(const char* exportName) {
+    const HMODULE module = LoadLibraryW(L"scrrun.dll");
+    if (!module) return HRESULT_FROM_WIN32(GetLastError());
+    using Registration = HRESULT(STDAPICALLTYPE*)();
+    const auto call =
+        reinterpret_cast<Registration>(reinterpret_cast<void*>(GetProcAddress(module, exportName)));
+    const HRESULT status = call ? call() : E_FAIL;
+    FreeLibrary(module);
+    return status;
+}
+
+struct CheckRun {
+    DWORD exitStatus = 99;
+    std::string output;
+};
+
+CheckRun RunCheck(const std::wstring& arguments) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    CheckRun run;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + std::wstring(kCheck) + L"\" " + arguments;
+    const BOOL started = CreateProcessW(kCheck, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    if (started) {
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0)
+            run.output.append(buffer, read);
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &run.exitStatus);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(readEnd);
+    return run;
+}
+
+// A line of the text report: its mark and a piece of what it says.
+struct Line {
+    const char* mark;  // "ok", "PROBLEM", "note"
+    const char* name;  // the check's name in the JSON report
+    const char* says;  // part of its detail, as the text report shows it
+};
+
+std::string JsonEscaped(const std::string& text) {
+    std::string out;
+    for (char character : text) {
+        if (character == '\\' || character == '"') out += '\\';
+        out += character;
+    }
+    return out;
+}
+
+void ExpectLine(const std::string& text, const std::string& json, const Line& line) {
+    SCOPED_TRACE(line.name);
+    const std::string mark = line.mark;
+    bool found = false;
+    std::size_t start = 0;
+    while (start < text.size() && !found) {
+        const std::size_t end = text.find('\n', start);
+        const std::string one = text.substr(start, end == std::string::npos ? end : end - start);
+        found = one.rfind(mark + " ", 0) == 0 && one.find(line.says) != std::string::npos;
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    EXPECT_TRUE(found) << "no line \"" << mark << " ... " << line.says << "\" in\n" << text;
+    const std::string object = std::string("{\"name\":\"") + line.name +
+                               "\",\"ok\":" + (mark == "PROBLEM" ? "false" : "true") +
+                               ",\"note\":" + (mark == "note" ? "true" : "false") +
+                               ",\"detail\":\"";
+    const std::size_t at = json.find(object);
+    ASSERT_NE(at, std::string::npos) << object << " not in\n" << json;
+    const std::size_t detailEnd = json.find("\",\"advice\":", at);
+    EXPECT_NE(json.substr(at, detailEnd - at).find(JsonEscaped(line.says)), std::string::npos)
+        << json.substr(at, detailEnd - at);
+    if (mark == "PROBLEM") {
+        EXPECT_NE(json.compare(detailEnd, 13, "\",\"advice\":\"\""), 0)
+            << "a problem without advice";
+    }
+}
+
+// A station in order: the add-in installed beside the check and registered, the arm
+// software's entry and folders, a parts directory with one part.
+void MakeStationInOrder() {
+    CreateDirectoryW(kInstallFolder, nullptr);
+    ASSERT_TRUE(CopyFileW(gAddInSource.c_str(), kAddIn, FALSE));
+    ASSERT_TRUE(CopyFileW(gCheckSource.c_str(), kCheck, FALSE));
+    ASSERT_EQ(CallRegistration("DllRegisterServer"), S_OK);
+    SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", L"C:\\Orvanis");
+    CreateDirectoryW(L"C:\\Orvanis", nullptr);
+    CreateDirectoryW(L"C:\\Orvanis\\Armdata", nullptr);
+    CreateDirectoryW(L"C:\\Parts", nullptr);
+    CreateDirectoryW(L"C:\\Parts\\P100", nullptr);
+    WriteFile(L"C:\\Parts\\P100\\P100.pwi", "inspection");
+    SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", L"C:\\Parts");
+}
+
+void ClearStation() {
+    CallRegistration("DllUnregisterServer");
+    DeleteFileW(kAddIn);
+    SetFileAttributesW(kPartChangeFile, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(kPartChangeFile);
+    RemoveDirectoryW(kPartChangeFile);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik");
+    CallScriptingRuntime("DllRegisterServer");
+}
+
+// Every case starts in order and spoils one thing.
+class StationCheck : public ::testing::Test {
+  protected:
+    void SetUp() override { MakeStationInOrder(); }
+    void TearDown() override { ClearStation(); }
+};
+
+struct StationCase {
+    const char* state;
+    std::function<void()> spoil;
+    const wchar_t* arguments;
+    DWORD exitStatus;
+    std::vector<Line> lines;
+};
+
+const Line kAllOk[] = {
+    {"ok", "add-in-registration", "The add-in is registered: DI4300BrevonAddIn.cBrevon"},
+    {"ok", "add-in-file", "the one installed with this check"},
+    {"ok", "add-in-signature", "is signed by"},
+    {"ok", "add-in-creation", "offers the host's add-in interface"},
+    {"ok", "add-in-type-library", "is registered"},
+    {"note", "host-add-in-manager", "PowerINSPECT seems not to be installed yet"},
+    {"note", "host-file-watcher", "PowerINSPECT seems not to be installed yet"},
+    {"ok", "arm-software-entry",
+     "Software\\Tarvik\\Orvanis\\2.2\\General \"Directory\" (REG_SZ, 22 bytes) = \"C:\\Orvanis\""},
+    {"ok", "arm-software-folder", "C:\\Orvanis and its Armdata folder exist"},
+    {"ok", "part-change-file", "no part-change file is waiting"},
+    {"ok", "parts-directory", "C:\\Parts (its setting) exists and holds 1 part folder"},
+    {"ok", "file-services", "the add-in uses it"},
+};
+
+std::vector<StationCase> Cases() {
+    std::vector<StationCase> cases = {
+        {"in order", [] {}, L"", 0, {std::begin(kAllOk), std::end(kAllOk)}},
+        {"add-in not registered",
+         [] { ASSERT_EQ(CallRegistration("DllUnregisterServer"), S_OK); },
+         L"",
+         1,
+         {{"PROBLEM", "add-in-registration", "The add-in is not registered on this station"}}},
+        {"server file gone",
+         [] { ASSERT_TRUE(DeleteFileW(kAddIn)); },
+         L"",
+         1,
+         {{"PROBLEM", "add-in-file", "Brevon\\DI4300BrevonAddIn.dll is missing"}}},
+        {"arm software entry missing",
+         [] { RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik"); },
+         L"",
+         1,
+         {{"PROBLEM", "arm-software-entry", "registry entry is missing"},
+          {"ok", "parts-directory", "exists"}}},
+        {"arm software entry of the wrong type",
+         [] { SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", L"C:\\Orvanis", REG_EXPAND_SZ); },
+         L"",
+         1,
+         {{"PROBLEM", "arm-software-entry", "(REG_EXPAND_SZ, 22 bytes) is not plain text"}}},
+        {"arm software folder missing",
+         [] { SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", L"D:\\Gone"); },
+         L"",
+         1,
+         {{"PROBLEM", "arm-software-folder", "D:\\Gone does not exist"}}},
+        {"read-only part-change file",
+         [] {
+             WriteFile(kPartChangeFile, "PART:P100\r\n");
+             SetFileAttributesW(kPartChangeFile, FILE_ATTRIBUTE_READONLY);
+         },
+         L"",
+         1,
+         {{"PROBLEM", "part-change-file", "is read-only"}}},
+        {"part-change file waiting",
+         [] { WriteFile(kPartChangeFile, "PART:P100\r\n"); },
+         L"",
+         0,
+         {{"note", "part-change-file", "has not taken it yet"}}},
+        {"parts directory missing",
+         [] { SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", L"C:\\Nowhere"); },
+         L"",
+         1,
+         {{"PROBLEM", "parts-directory", "C:\\Nowhere (its setting) does not exist"}}},
+        {"scripting runtime unregistered",
+         [] { ASSERT_EQ(CallScriptingRuntime("DllUnregisterServer"), S_OK); },
+         L"",
+         0,
+         {{"ok", "file-services", "uses its own file services"}}},
+        {"a part whose document exists",
+         [] {},
+         L"--part P100",
+         0,
+         {{"ok", "part", "C:\\Parts\\P100\\P100.pwi exists; the add-in would open it"}}},
+        {"a part whose document is missing",
+         [] {},
+         L"--part P300",
+         1,
+         {{"PROBLEM", "part", "no document at C:\\Parts\\P300\\P300.pwi"}}},
+        {"a part that would leave the parts directory",
+         [] {},
+         L"--part ..\\P100",
+         1,
+         {{"PROBLEM", "part", "leads outside the parts directory"}}},
+    };
+    return cases;
+}
+
+TEST_F(StationCheck, ReportsEachStateInLinesAndJsonWithItsExitStatus) {
+    for (const StationCase& c : Cases()) {
+        SCOPED_TRACE(c.state);
+        ClearStation();
+        MakeStationInOrder();
+        c.spoil();
+        const CheckRun text = RunCheck(c.arguments);
+        const CheckRun json = RunCheck(std::wstring(c.arguments) + L" --json");
+        EXPECT_EQ(text.exitStatus, c.exitStatus) << text.output;
+        EXPECT_EQ(json.exitStatus, c.exitStatus) << json.output;
+        for (const Line& line : c.lines) ExpectLine(text.output, json.output, line);
+    }
+}
+
+// Held open with every sharing, as a writer would: the check must see it and not disturb it.
+TEST_F(StationCheck, SeesAPartChangeFileHeldOpenWithoutDisturbingItsWriter) {
+    const HANDLE writer = CreateFileW(kPartChangeFile, GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(writer, "PART:", 5, &written, nullptr));
+    const CheckRun text = RunCheck(L"");
+    const CheckRun json = RunCheck(L"--json");
+    EXPECT_EQ(text.exitStatus, 1u) << text.output;
+    ExpectLine(text.output, json.output,
+               {"PROBLEM", "part-change-file", "is held open by another program"});
+    EXPECT_TRUE(::WriteFile(writer, "P100\r\n", 6, &written, nullptr));
+    CloseHandle(writer);
+    const HANDLE reader = CreateFileW(kPartChangeFile, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    char content[32] = {};
+    DWORD read = 0;
+    ReadFile(reader, content, sizeof content, &read, nullptr);
+    CloseHandle(reader);
+    EXPECT_EQ(std::string(content, read), "PART:P100\r\n");
+}
+
+TEST_F(StationCheck, RefusesArgumentsItDoesNotKnow) {
+    const CheckRun run = RunCheck(L"--frobnicate");
+    EXPECT_EQ(run.exitStatus, 2u);
+    EXPECT_NE(run.output.find("Usage: BrevonCheck"), std::string::npos) << run.output;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr,
+                     "usage: brevon_check_tests <DI4300BrevonAddIn.dll> <BrevonCheck.exe>\n");
+        return 2;
+    }
+    gAddInSource = WindowsPath(argv[1]);
+    gCheckSource = WindowsPath(argv[2]);
+    return RUN_ALL_TESTS();
+}
