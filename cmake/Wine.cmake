@@ -12,20 +12,47 @@ add_custom_command(
   VERBATIM)
 add_custom_target(wine_template ALL DEPENDS ${CMAKE_BINARY_DIR}/wine/template.stamp)
 
-# brevon_add_wine_test(NAME <test> COMMAND <target> [ARGS ...] [REGISTER <target>...] [DISPLAY])
-# Registers each REGISTER target's module (regsvr32) in the test's fresh prefix first.
+# Every Windows program of this tree runs through the launcher: tests that CTest starts and
+# the cases gtest_discover_tests lists, each in a fresh prefix of its own.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${BREVON_RUN_IN_WINE} --template ${BREVON_WINE_TEMPLATE}
+    --fresh-prefix ${BREVON_WINE_PREFIXES})
+include(GoogleTest)
+
+# brevon_add_wine_test(NAME <prefix> COMMAND <gtest target> [ARGS ...] [REGISTER <target>...]
+#                      [DISPLAY])
+# Each case of the test program (as --gtest_filter in ARGS narrows them) becomes a test
+# <prefix>.<Suite>.<Case> of its own, run in a prefix of its own where each REGISTER target's
+# module is registered first (regsvr32), under Xvfb with DISPLAY.
 function(brevon_add_wine_test)
   cmake_parse_arguments(T "DISPLAY" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
-  set(launcher ${BREVON_RUN_IN_WINE} --template ${BREVON_WINE_TEMPLATE}
-               --prefix ${BREVON_WINE_PREFIXES}/${T_NAME})
+  set(filter "")
+  set(arguments "")
+  foreach(argument IN LISTS T_ARGS)
+    if(argument MATCHES "^--gtest_filter=(.*)$")
+      set(filter ${CMAKE_MATCH_1})
+    else()
+      list(APPEND arguments ${argument})
+    endif()
+  endforeach()
+  # One variable, since a test's environment holds one entry per test property value here.
+  set(setup "")
   if(T_DISPLAY)
-    list(APPEND launcher --display)
+    list(APPEND setup display)
   endif()
   foreach(module IN LISTS T_REGISTER)
-    list(APPEND launcher --register $<TARGET_FILE:${module}>)
+    list(APPEND setup $<TARGET_FILE:${module}>)
   endforeach()
-  add_test(NAME ${T_NAME} COMMAND ${launcher} -- $<TARGET_FILE:${T_COMMAND}> ${T_ARGS})
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300 LABELS wine)
+  list(JOIN setup ":" setup)
+  if(filter)
+    set(filter_option TEST_FILTER ${filter})
+  endif()
+  gtest_discover_tests(${T_COMMAND}
+    TEST_PREFIX ${T_NAME}.
+    ${filter_option}
+    EXTRA_ARGS ${arguments}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "BREVON_WINE_SETUP=${setup}" TIMEOUT 300 LABELS wine)
 endfunction()
 
 # brevon_wine_tool(OUTPUT <file> COMMAND <target> ARGS ... DEPENDS ...)

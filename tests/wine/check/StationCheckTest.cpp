@@ -329,6 +329,8 @@ TEST_F(StationCheck, RefusesArgumentsItDoesNotKnow) {
 
 int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the cases needs no module.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     if (argc != 3) {
         std::fprintf(stderr,
                      "usage: brevon_check_tests <DI4300BrevonAddIn.dll> <BrevonCheck.exe>\n");

@@ -11,6 +11,8 @@
 
 int wmain(int argc, wchar_t** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // Listing the cases needs no module.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     if (argc != 2) {
         std::fprintf(stderr, "usage: ComponentTests <DI4300BrevonAddIn.dll>\n");
         return 2;

@@ -64,6 +64,8 @@ int wmain(int argc, wchar_t** argv) {
     // Before any window: Wine's X11 driver reads this once.
     brevon::testing::UseUnmanagedWindows();
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the cases needs no module.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     if (argc != 2) {
         std::fprintf(stderr, "usage: brevon_integration_tests <DI4300BrevonAddIn.dll>\n");
         return 2;
