@@ -3,7 +3,7 @@
 // status code.
 #include "host/PSAddInManager.h"
 #include "standin/host/HostWorld.h"
-#include "standin/host/support/DispatchImpl.h"
+#include "standin/support/DispatchImpl.h"
 
 namespace standin {
 

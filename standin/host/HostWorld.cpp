@@ -5,7 +5,7 @@
 #include "core/Failure.h"
 #include "standin/host/CallText.h"
 #include "standin/host/HostObjects.h"
-#include "standin/host/support/Registration.h"
+#include "standin/support/Registration.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "standin/host/StandInHost.h"
-#include "standin/host/support/ModuleLife.h"
+#include "standin/support/ModuleLife.h"
 
 namespace standin {
 

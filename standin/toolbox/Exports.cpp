@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "standin/host/StandInExports.h"
-#include "standin/host/support/InprocServer.h"
+#include "standin/support/InprocServer.h"
 #include "standin/toolbox/FileWatcher.h"
 #include "standin/toolbox/PWIToolBox.h"
 #include "standin/toolbox/WatcherCounts.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/Failure.h"
-#include "standin/host/support/DispatchImpl.h"
-#include "standin/host/support/ModuleLife.h"
-#include "standin/host/support/Registration.h"
+#include "standin/support/DispatchImpl.h"
+#include "standin/support/ModuleLife.h"
+#include "standin/support/Registration.h"
 #include "standin/toolbox/DirectoryWatch.h"
 #include "standin/toolbox/HostRecorder.h"
 #include "standin/toolbox/PWIToolBox.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "core/Failure.h"
-#include "standin/host/support/ModuleLife.h"
+#include "standin/support/ModuleLife.h"
 
 namespace standin {
 

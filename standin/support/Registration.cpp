@@ -1,4 +1,4 @@
-#include "standin/host/support/Registration.h"
+#include "standin/support/Registration.h"
 
 #include "core/Failure.h"
 

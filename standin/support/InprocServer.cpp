@@ -1,8 +1,8 @@
 // The standard exports of a stand-in in-process server, for the module's one class.
-#include "standin/host/support/InprocServer.h"
+#include "standin/support/InprocServer.h"
 
-#include "standin/host/support/ModuleLife.h"
-#include "standin/host/support/Registration.h"
+#include "standin/support/ModuleLife.h"
+#include "standin/support/Registration.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
