@@ -59,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/com/Dispatch.h"
 #include "standin/host/StandInExports.h"
 #include "standin/host/StandInHost.h"
 #include "standin/toolbox/ChangeTypes.h"
@@ -71,10 +72,9 @@ inline std::vector<std::wstring> ReadLog(IStandInHost& host) {
     LONG count = 0;
     if (FAILED(host.get_CallCount(&count))) return lines;
     for (LONG i = 0; i < count; ++i) {
-        BSTR line = nullptr;
-        if (FAILED(host.get_Call(i, &line))) break;
-        lines.emplace_back(line ? line : L"", line ? SysStringLen(line) : 0);
-        SysFreeString(line);
+        brevon::win32::Bstr line;
+        if (FAILED(host.get_Call(i, line.Put()))) break;
+        lines.emplace_back(line ? line.Get() : L"", SysStringLen(line.Get()));
     }
     return lines;
 }
