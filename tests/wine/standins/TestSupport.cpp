@@ -154,4 +154,17 @@ StandInWatcherCounts WatcherCounts() {
     return counts;
 }
 
+StandInCallFaults WatcherCallFaults() {
+    StandInCallFaults faults = {-1, S_OK, {}};
+    const HMODULE toolbox = GetModuleHandleW(kStandInToolboxModule);
+    EXPECT_NE(toolbox, nullptr);
+    const auto read = reinterpret_cast<StandInWatcherCallFaultsFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(toolbox, "StandInWatcherCallFaults")));
+    EXPECT_NE(read, nullptr);
+    if (read) {
+        EXPECT_EQ(read(&faults), S_OK);
+    }
+    return faults;
+}
+
 }  // namespace standin::test

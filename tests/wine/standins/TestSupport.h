@@ -78,5 +78,7 @@ VARIANT TextVariant(const wchar_t* text);
 VARIANT LongVariant(LONG value);
 
 StandInWatcherCounts WatcherCounts();
+// Read through PWIToolBox.dll's own control.
+StandInCallFaults WatcherCallFaults();
 
 }  // namespace standin::test
