@@ -4,7 +4,7 @@
 #include "standin/host/HostWorld.h"
 #include "standin/host/StandInExports.h"
 #include "standin/host/StandInHost.h"
-#include "standin/host/support/InprocServer.h"
+#include "standin/support/InprocServer.h"
 
 const standin::ServerClass standin::kServerClass = {
     &CLSID_StandInAddInManager, L"Stand-in add-in manager (tests and demo only)",

@@ -15,15 +15,11 @@ std::wstring FileNameOf(const std::wstring& path) {
 }  // namespace
 
 StandInApplication::StandInApplication(HostWorld& world)
-    : WorldObject(world), DispatchImpl(world.TypeInfo(IID_IHostApplication)) {}
-
-HRESULT StandInApplication::QueryInterface(REFIID riid, void** object) {
-    return QueryDual(static_cast<IHostApplication*>(this), IID_IHostApplication, riid, object);
-}
+    : WorldObject(world, IID_IHostApplication, L"Application") {}
 
 HRESULT StandInApplication::get_ActiveDocument(VARIANT* document) try {
     if (document) VariantInit(document);
-    const HRESULT armed = world_.Record(L"ActiveDocument", L"ActiveDocument");
+    const HRESULT armed = Record(L"ActiveDocument", L"ActiveDocument");
     if (FAILED(armed)) return armed;
     if (!document) return E_POINTER;
     StandInDocument* active = world_.ActiveDocument();
@@ -38,7 +34,7 @@ HRESULT StandInApplication::get_ActiveDocument(VARIANT* document) try {
 
 HRESULT StandInApplication::get_Documents(IDispatch** documents) try {
     if (documents) *documents = nullptr;
-    const HRESULT armed = world_.Record(L"Documents", L"Documents");
+    const HRESULT armed = Record(L"Documents", L"Documents");
     if (FAILED(armed)) return armed;
     if (!documents) return E_POINTER;
     return Hand(static_cast<IDispatch*>(&world_.Documents()), reinterpret_cast<void**>(documents));
@@ -47,24 +43,20 @@ HRESULT StandInApplication::get_Documents(IDispatch** documents) try {
 }
 
 HRESULT StandInApplication::RunCommand(LONG command) try {
-    return world_.Record(L"RunCommand", L"RunCommand(" + std::to_wstring(command) + L")");
+    return Record(L"RunCommand", L"RunCommand(" + std::to_wstring(command) + L")");
 } catch (...) {
     return brevon::StatusOfCurrentException();
 }
 
 StandInDocuments::StandInDocuments(HostWorld& world)
-    : WorldObject(world), DispatchImpl(world.TypeInfo(IID_IHostDocuments)) {}
-
-HRESULT StandInDocuments::QueryInterface(REFIID riid, void** object) {
-    return QueryDual(static_cast<IHostDocuments*>(this), IID_IHostDocuments, riid, object);
-}
+    : WorldObject(world, IID_IHostDocuments, L"Documents") {}
 
 HRESULT StandInDocuments::Open(BSTR path, VARIANT a, VARIANT b, VARIANT c,
                                IDispatch** document) try {
     if (document) *document = nullptr;
     const HRESULT armed =
-        world_.Record(L"Open", L"Open(" + QuotedText(path) + L", " + VariantText(a) + L", " +
-                                   VariantText(b) + L", " + VariantText(c) + L")");
+        Record(L"Open", L"Open(" + QuotedText(path) + L", " + VariantText(a) + L", " +
+                            VariantText(b) + L", " + VariantText(c) + L")");
     if (FAILED(armed)) return armed;
     if (!document) return E_POINTER;
     StandInDocument& opened =
@@ -76,18 +68,13 @@ HRESULT StandInDocuments::Open(BSTR path, VARIANT a, VARIANT b, VARIANT c,
 }
 
 StandInDocument::StandInDocument(HostWorld& world, std::wstring path)
-    : WorldObject(world),
-      DispatchImpl(world.TypeInfo(IID_IHostDocument)),
+    : WorldObject(world, IID_IHostDocument, L"Document"),
       path_(std::move(path)),
       name_(FileNameOf(path_)) {}
 
-HRESULT StandInDocument::QueryInterface(REFIID riid, void** object) {
-    return QueryDual(static_cast<IHostDocument*>(this), IID_IHostDocument, riid, object);
-}
-
 HRESULT StandInDocument::get_Name(BSTR* name) try {
     if (name) *name = nullptr;
-    const HRESULT armed = world_.Record(L"Name", L"Name");
+    const HRESULT armed = Record(L"Name", L"Name");
     if (FAILED(armed)) return armed;
     if (!name) return E_POINTER;
     *name = SysAllocStringLen(name_.data(), static_cast<UINT>(name_.size()));

@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "core/Failure.h"
+#include "platform/win32/com/Dispatch.h"
 #include "standin/host/CallText.h"
 #include "standin/host/HostObjects.h"
-#include "standin/host/support/Registration.h"
+#include "standin/support/Registration.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-using Microsoft::WRL::ComPtr;
+using brevon::win32::Bstr;
+using brevon::win32::ComPtr;
 
 namespace standin {
 namespace {
@@ -29,24 +31,6 @@ const wchar_t* const kMembers[] = {
 
 }  // namespace
 
-ULONG WorldObject::AddReference() noexcept {
-    world_.Hold();
-    return ++refs_;
-}
-
-ULONG WorldObject::ReleaseReference() noexcept {
-    const ULONG left = --refs_;
-    world_.Unhold();  // may end the world, and this object with it
-    return left;
-}
-
-WorldHold::WorldHold(HostWorld& world) noexcept : world_(world) {
-    world_.Hold();
-}
-WorldHold::~WorldHold() {
-    world_.Unhold();
-}
-
 HostWorld::HostWorld()
     : typeLib_(LoadModuleTypeLib(reinterpret_cast<HMODULE>(&__ImageBase))),
       manager_(std::make_unique<StandInManager>(*this)),
@@ -62,6 +46,7 @@ HostWorld::~HostWorld() {
 
 HRESULT HostWorld::CreateManager(REFIID riid, void** object) {
     auto* world = new HostWorld();
+    const CallCounter::OwnCalls own;  // the client's calls begin with the manager
     const HRESULT hr = world->manager_->QueryInterface(riid, object);
     if (FAILED(hr)) delete world;
     return hr;
@@ -93,9 +78,7 @@ HRESULT HostWorld::Record(const wchar_t* member, std::wstring line) {
     log_.push_back(line);
     if (const ComPtr<IStandInObserver> observer = observer_) {
         const WorldHold hold(*this);
-        BSTR text = SysAllocStringLen(line.data(), static_cast<UINT>(line.size()));
-        observer->OnCall(text);
-        SysFreeString(text);
+        observer->OnCall(Bstr(line).Get());
     }
     return status;
 }
@@ -103,9 +86,7 @@ HRESULT HostWorld::Record(const wchar_t* member, std::wstring line) {
 void HostWorld::RecordEvent(const std::wstring& line) {
     if (const ComPtr<IStandInObserver> observer = observer_) {
         const WorldHold hold(*this);
-        BSTR text = SysAllocStringLen(line.data(), static_cast<UINT>(line.size()));
-        observer->OnEvent(text);
-        SysFreeString(text);
+        observer->OnEvent(Bstr(line).Get());
     }
 }
 
@@ -120,12 +101,12 @@ void HostWorld::Arm(std::wstring member, HRESULT status, LONG skip) {
 
 void HostWorld::SetObserver(ComPtr<IStandInObserver> observer) {
     const WorldHold hold(*this);
-    observer_.Swap(observer);  // the old observer goes at the end of this scope
+    std::swap(observer_, observer);  // the old observer goes at the end of this scope
 }
 
 ComPtr<ITypeInfo> HostWorld::TypeInfo(REFGUID guid) const {
     ComPtr<ITypeInfo> info;
-    brevon::Check(typeLib_->GetTypeInfoOfGuid(guid, &info));
+    brevon::Check(typeLib_->GetTypeInfoOfGuid(guid, info.Put()));
     return info;
 }
 
@@ -150,7 +131,7 @@ StandInDocument& HostWorld::DocumentNamed(const std::wstring& name) {
 
 LONG HostWorld::DocumentReferences() const noexcept {
     LONG sum = 0;
-    for (const auto& document : openDocuments_) sum += document->References();
+    for (const auto& document : openDocuments_) sum += document->OutsideReferences();
     return sum;
 }
 

@@ -6,54 +6,23 @@
 #include <windows.h>
 
 #include <oaidl.h>
-#include <wrl/client.h>
 
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/ModuleCount.h"
 #include "standin/host/StandInHost.h"
-#include "standin/host/support/ModuleLife.h"
+#include "standin/support/CallCounter.h"
 
 namespace standin {
 
-class HostWorld;
 class StandInManager;
 class StandInApplication;
 class StandInDocuments;
 class StandInDocument;
-
-// The reference count of one object of a world.
-class WorldObject {
-  public:
-    WorldObject(const WorldObject&) = delete;
-    WorldObject& operator=(const WorldObject&) = delete;
-    LONG References() const noexcept { return static_cast<LONG>(refs_.load()); }
-
-  protected:
-    explicit WorldObject(HostWorld& world) noexcept : world_(world) {}
-    ~WorldObject() = default;
-    ULONG AddReference() noexcept;
-    ULONG ReleaseReference() noexcept;
-
-    HostWorld& world_;
-
-  private:
-    std::atomic<ULONG> refs_{0};
-};
-
-// Holds a world alive for a scope in which a call out may release its last object.
-class WorldHold {
-  public:
-    explicit WorldHold(HostWorld& world) noexcept;
-    WorldHold(const WorldHold&) = delete;
-    WorldHold& operator=(const WorldHold&) = delete;
-    ~WorldHold();
-
-  private:
-    HostWorld& world_;
-};
 
 class HostWorld {
   public:
@@ -74,9 +43,12 @@ class HostWorld {
     void Arm(std::wstring member, HRESULT status, LONG skip);
     void ClearLog() noexcept { log_.clear(); }
     const std::vector<std::wstring>& Log() const noexcept { return log_; }
-    void SetObserver(Microsoft::WRL::ComPtr<IStandInObserver> observer);
+    void SetObserver(brevon::win32::ComPtr<IStandInObserver> observer);
 
-    Microsoft::WRL::ComPtr<ITypeInfo> TypeInfo(REFGUID guid) const;
+    // The calls that clients make on this world's objects, for a fault sweep.
+    CallCounter& Calls() noexcept { return calls_; }
+
+    brevon::win32::ComPtr<ITypeInfo> TypeInfo(REFGUID guid) const;
 
     StandInManager& Manager() noexcept { return *manager_; }
     StandInApplication& Application() noexcept { return *application_; }
@@ -103,16 +75,29 @@ class HostWorld {
     };
 
     std::atomic<LONG> refs_{0};
-    LiveObject live_;
-    Microsoft::WRL::ComPtr<ITypeLib> typeLib_;
+    brevon::win32::ModuleReference module_;
+    brevon::win32::ComPtr<ITypeLib> typeLib_;
     std::vector<std::wstring> log_;
     std::vector<Armed> armed_;
-    Microsoft::WRL::ComPtr<IStandInObserver> observer_;
+    CallCounter calls_;
+    brevon::win32::ComPtr<IStandInObserver> observer_;
     std::unique_ptr<StandInManager> manager_;
     std::unique_ptr<StandInApplication> application_;
     std::unique_ptr<StandInDocuments> documents_;
     std::vector<std::unique_ptr<StandInDocument>> openDocuments_;
     StandInDocument* active_ = nullptr;
+};
+
+// Holds a world alive for a scope in which a call out may release its last object.
+class WorldHold {
+  public:
+    explicit WorldHold(HostWorld& world) noexcept : world_(world) { world_.Hold(); }
+    WorldHold(const WorldHold&) = delete;
+    WorldHold& operator=(const WorldHold&) = delete;
+    ~WorldHold() { world_.Unhold(); }
+
+  private:
+    HostWorld& world_;
 };
 
 }  // namespace standin

@@ -50,6 +50,21 @@
 //                              the watcher), the sinks advised on live watchers.
 //   EventsFired, LastEventStatus  OnFileChanged calls made on sinks since PWIToolBox.dll was
 //                              loaded, and what the last one returned.
+//   FailCall(calls, k, status)  a fault sweep over one group of calls (StandInCallsOfHost:
+//                              this host's manager, application, document collection and
+//                              documents; StandInCallsOfWatchers: the watchers of
+//                              PWIToolBox.dll, their connection points and their creation):
+//                              counting starts again and the k-th call fails with `status`,
+//                              once; k = 0 fails none. Every method a client calls counts,
+//                              QueryInterface and the IDispatch ones too, an Invoke once (not
+//                              its member); AddRef and Release never. The failed call answers
+//                              the status itself (Invoke too), runs nothing, logs nothing.
+//   CallsCounted(calls), FailedCallStatus(calls), FailedCall(calls)   calls counted since
+//                              FailCall (a sweep is past the end when this is below k), what
+//                              the failed call answered (S_OK until it came), and its name,
+//                              "Application.GetIDsOfNames(RunCommand)" ("" until it came).
+//                              PWIToolBox.dll's own control has the same for the watchers:
+//                              StandInWatcherFailCall, StandInWatcherCallFaults.
 // Through IDispatch, a call made to fail answers DISP_E_EXCEPTION with the status in
 // EXCEPINFO::scode, as members of a dual interface do.
 #include <windows.h>
@@ -59,6 +74,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/com/Dispatch.h"
 #include "standin/host/StandInExports.h"
 #include "standin/host/StandInHost.h"
 #include "standin/toolbox/ChangeTypes.h"
@@ -71,10 +87,9 @@ inline std::vector<std::wstring> ReadLog(IStandInHost& host) {
     LONG count = 0;
     if (FAILED(host.get_CallCount(&count))) return lines;
     for (LONG i = 0; i < count; ++i) {
-        BSTR line = nullptr;
-        if (FAILED(host.get_Call(i, &line))) break;
-        lines.emplace_back(line ? line : L"", line ? SysStringLen(line) : 0);
-        SysFreeString(line);
+        brevon::win32::Bstr line;
+        if (FAILED(host.get_Call(i, line.Put()))) break;
+        lines.emplace_back(line ? line.Get() : L"", SysStringLen(line.Get()));
     }
     return lines;
 }

@@ -2,6 +2,9 @@
 
 #include "core/Failure.h"
 
+using brevon::win32::UniqueFile;
+using brevon::win32::UniqueHandle;
+
 namespace standin {
 
 struct DirectoryWatch::Job {
@@ -10,8 +13,8 @@ struct DirectoryWatch::Job {
     HWND window;
     UINT message;
     LPARAM tag;
-    HANDLE stop;   // set by the owner to end the worker
-    HANDLE ready;  // set by the worker once it watches, or once it found the folder missing
+    UniqueHandle stop;   // set by the owner to end the worker
+    UniqueHandle ready;  // set by the worker once it watches, or once it found the folder missing
 };
 
 namespace {
@@ -56,8 +59,8 @@ bool WatchFolder(DirectoryWatch::Job& job, HANDLE folder, HANDLE completed) {
                                    &overlapped, nullptr)) {
             return false;
         }
-        SetEvent(job.ready);
-        const HANDLE handles[] = {job.stop, completed};
+        SetEvent(job.ready.Get());
+        const HANDLE handles[] = {job.stop.Get(), completed};
         const DWORD woken = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
         DWORD size = 0;
         if (woken != WAIT_OBJECT_0 + 1) {
@@ -77,31 +80,28 @@ bool WatchFolder(DirectoryWatch::Job& job, HANDLE folder, HANDLE completed) {
 
 DWORD WINAPI Worker(void* parameter) {
     auto& job = *static_cast<DirectoryWatch::Job*>(parameter);
-    const HANDLE completed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const UniqueHandle completed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!completed) {
-        SetEvent(job.ready);
+        SetEvent(job.ready.Get());
         return 1;
     }
     bool wasMissing = false;
     for (;;) {
-        const HANDLE folder =
+        const UniqueFile folder(
             CreateFileW(job.folder.c_str(), FILE_LIST_DIRECTORY,
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
-        if (folder != INVALID_HANDLE_VALUE) {
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+        if (folder) {
             // The file may have come with its folder, while nothing watched.
             if (wasMissing && FileExists(job)) {
                 PostMessageW(job.window, job.message, FILE_ACTION_ADDED, job.tag);
             }
-            const bool stopped = WatchFolder(job, folder, completed);
-            CloseHandle(folder);
-            if (stopped) break;
+            if (WatchFolder(job, folder.Get(), completed.Get())) break;
         }
         wasMissing = true;
-        SetEvent(job.ready);
-        if (WaitForSingleObject(job.stop, kRetryMilliseconds) != WAIT_TIMEOUT) break;
+        SetEvent(job.ready.Get());
+        if (WaitForSingleObject(job.stop.Get(), kRetryMilliseconds) != WAIT_TIMEOUT) break;
     }
-    CloseHandle(completed);
     return 0;
 }
 
@@ -109,27 +109,22 @@ DWORD WINAPI Worker(void* parameter) {
 
 DirectoryWatch::DirectoryWatch(std::wstring folder, std::wstring fileName, HWND window,
                                UINT message, LPARAM tag)
-    : job_(std::make_unique<Job>(
-          Job{std::move(folder), std::move(fileName), window, message, tag, nullptr, nullptr})) {
-    job_->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    job_->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (job_->stop && job_->ready)
-        thread_ = CreateThread(nullptr, 0, Worker, job_.get(), 0, nullptr);
+    : job_(std::make_unique<Job>(Job{std::move(folder), std::move(fileName), window, message, tag,
+                                     UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+                                     UniqueHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr))})) {
+    if (job_->stop && job_->ready) {
+        thread_.Reset(CreateThread(nullptr, 0, Worker, job_.get(), 0, nullptr));
+    }
     if (!thread_) {
         const HRESULT hr = HRESULT_FROM_WIN32(GetLastError());
-        if (job_->stop) CloseHandle(job_->stop);
-        if (job_->ready) CloseHandle(job_->ready);
         brevon::Fail(FAILED(hr) ? hr : E_FAIL);
     }
-    WaitForSingleObject(job_->ready, 10000);
+    WaitForSingleObject(job_->ready.Get(), 10000);
 }
 
 DirectoryWatch::~DirectoryWatch() {
-    SetEvent(job_->stop);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-    CloseHandle(job_->stop);
-    CloseHandle(job_->ready);
+    SetEvent(job_->stop.Get());
+    WaitForSingleObject(thread_.Get(), INFINITE);
 }
 
 }  // namespace standin

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/win32/com/Unique.h"
+
 namespace standin {
 
 class DirectoryWatch {
@@ -24,7 +26,7 @@ class DirectoryWatch {
 
   private:
     std::unique_ptr<Job> job_;
-    HANDLE thread_ = nullptr;
+    brevon::win32::UniqueHandle thread_;
 };
 
 }  // namespace standin

@@ -2,7 +2,6 @@
 
 #include <ocidl.h>
 #include <olectl.h>
-#include <wrl/client.h>
 
 #include <atomic>
 #include <memory>
@@ -11,9 +10,11 @@
 #include <vector>
 
 #include "core/Failure.h"
-#include "standin/host/support/DispatchImpl.h"
-#include "standin/host/support/ModuleLife.h"
-#include "standin/host/support/Registration.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Implements.h"
+#include "standin/support/CallCounter.h"
+#include "standin/support/DispatchImpl.h"
+#include "standin/support/Registration.h"
 #include "standin/toolbox/DirectoryWatch.h"
 #include "standin/toolbox/HostRecorder.h"
 #include "standin/toolbox/PWIToolBox.h"
@@ -21,7 +22,10 @@
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-using Microsoft::WRL::ComPtr;
+using brevon::win32::ComPtr;
+using brevon::win32::Implements;
+using brevon::win32::kUnreferenced;
+using brevon::win32::MakeAs;
 
 namespace standin {
 namespace {
@@ -56,30 +60,43 @@ void RegisterWindowClass() {
 
 class FileWatcher;
 
-class ConnectionPoint final : public IConnectionPoint {
-  public:
-    explicit ConnectionPoint(FileWatcher& owner) : owner_(owner) {}
+// A client's call of `method` on `object`, counted for a fault sweep.
+HRESULT CountCall(const wchar_t* object, const wchar_t* method) noexcept {
+    return WatcherCounts::calls.Count(object, method);
+}
+HRESULT CountQuery(const wchar_t* object, REFIID iid) noexcept {
+    return WatcherCounts::calls.Count(object, L"QueryInterface",
+                                      [&iid] { return QueryDetail(iid); });
+}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override;
+// The watcher's one connection point. It lives inside its watcher, and its references are
+// the watcher's.
+class ConnectionPoint final : public Implements<ConnectionPoint, IConnectionPoint> {
+  public:
+    explicit ConnectionPoint(FileWatcher& owner) noexcept
+        : Implements(kUnreferenced), owner_(owner) {}
+
+    HRESULT BeforeQueryInterface(REFIID iid) noexcept { return CountQuery(kName, iid); }
+    void AfterAddRef(ULONG) noexcept;
+    void AfterRelease(ULONG) noexcept;
+
+    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) noexcept override;
     HRESULT STDMETHODCALLTYPE
-    GetConnectionPointContainer(IConnectionPointContainer** container) override;
-    HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override;
-    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override;
-    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** connections) override;
+    GetConnectionPointContainer(IConnectionPointContainer** container) noexcept override;
+    HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) noexcept override;
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) noexcept override;
+    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** connections) noexcept override;
 
   private:
+    static constexpr wchar_t kName[] = L"ConnectionPoint";
     FileWatcher& owner_;
 };
 
-class FileWatcher final : public DispatchImpl<IFileWatcher>,
-                          public IConnectionPointContainer,
-                          public IProvideClassInfo2 {
+class FileWatcher final : public DispatchImpl<FileWatcher, IFileWatcher, IConnectionPointContainer,
+                                              IProvideClassInfo2> {
   public:
     FileWatcher(ComPtr<ITypeInfo> interfaceInfo, ComPtr<ITypeInfo> classInfo)
-        : DispatchImpl(std::move(interfaceInfo)),
+        : DispatchImpl(std::move(interfaceInfo), &WatcherCounts::calls, kName),
           classInfo_(std::move(classInfo)),
           connectionPoint_(*this) {
         RegisterWindowClass();
@@ -99,37 +116,25 @@ class FileWatcher final : public DispatchImpl<IFileWatcher>,
         --WatcherCounts::watchers;
     }
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (!object) return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IFileWatcher) {
-            *object = static_cast<IFileWatcher*>(this);
-        } else if (riid == IID_IConnectionPointContainer) {
-            *object = static_cast<IConnectionPointContainer*>(this);
-        } else if (riid == IID_IProvideClassInfo || riid == IID_IProvideClassInfo2) {
-            *object = static_cast<IProvideClassInfo2*>(this);
-        } else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
+    // Implements' hooks: each reference counts among all watchers' references.
+    HRESULT BeforeQueryInterface(REFIID iid) noexcept { return CountQuery(kName, iid); }
+    void AfterAddRef(ULONG) noexcept { ++WatcherCounts::references; }
+    void AfterRelease(ULONG left) noexcept {
+        --WatcherCounts::references;
+        if (left == 0) delete this;
+    }
+    HRESULT QueryOther(REFIID iid, void** object) noexcept {
+        if (iid != IID_IProvideClassInfo) return E_NOINTERFACE;
+        *object = static_cast<IProvideClassInfo*>(static_cast<IProvideClassInfo2*>(this));
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override {
-        ++WatcherCounts::references;
-        return ++refs_;
-    }
-    ULONG STDMETHODCALLTYPE Release() override {
-        --WatcherCounts::references;
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
 
     // IFileWatcher
-    HRESULT STDMETHODCALLTYPE Watch(BSTR path, LONG flags, SHORT* result) override try {
+    HRESULT STDMETHODCALLTYPE Watch(BSTR path, LONG flags, SHORT* result) noexcept override try {
+        if (result) *result = VARIANT_FALSE;
+        if (const HRESULT failed = CountCall(kName, L"Watch"); FAILED(failed)) return failed;
         if (!result) return E_POINTER;
-        *result = VARIANT_FALSE;
         const std::wstring text(path ? path : L"", path ? SysStringLen(path) : 0);
         const HRESULT armed =
             RecordInHost(L"Watch", L"Watch(\"" + text + L"\", " + std::to_wstring(flags) + L")");
@@ -147,30 +152,39 @@ class FileWatcher final : public DispatchImpl<IFileWatcher>,
     }
 
     // IConnectionPointContainer
-    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override {
+    HRESULT STDMETHODCALLTYPE
+    EnumConnectionPoints(IEnumConnectionPoints** points) noexcept override {
         if (points) *points = nullptr;
+        if (const HRESULT failed = CountCall(kName, L"EnumConnectionPoints"); FAILED(failed)) {
+            return failed;
+        }
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
+    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid,
+                                                  IConnectionPoint** point) noexcept override {
+        if (point) *point = nullptr;
+        if (const HRESULT failed = CountCall(kName, L"FindConnectionPoint"); FAILED(failed)) {
+            return failed;
+        }
         if (!point) return E_POINTER;
-        *point = nullptr;
         if (riid != DIID__IFileWatcherEvents) return CONNECT_E_NOCONNECTION;
         *point = &connectionPoint_;
-        AddRef();
+        connectionPoint_.AddRef();
         return S_OK;
     }
 
     // IProvideClassInfo2
-    HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override {
+    HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) noexcept override {
+        if (info) *info = nullptr;
+        if (const HRESULT failed = CountCall(kName, L"GetClassInfo"); FAILED(failed)) return failed;
         if (!info) return E_POINTER;
         return classInfo_.CopyTo(info);
     }
-    HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override {
+    HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) noexcept override {
+        if (guid) *guid = GUID_NULL;
+        if (const HRESULT failed = CountCall(kName, L"GetGUID"); FAILED(failed)) return failed;
         if (!guid) return E_POINTER;
-        if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) {
-            *guid = GUID_NULL;
-            return E_INVALIDARG;
-        }
+        if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
         *guid = DIID__IFileWatcherEvents;
         return S_OK;
     }
@@ -181,8 +195,8 @@ class FileWatcher final : public DispatchImpl<IFileWatcher>,
         *cookie = 0;
         if (!sink) return E_POINTER;
         ComPtr<IDispatch> events;
-        if (FAILED(sink->QueryInterface(DIID__IFileWatcherEvents,
-                                        reinterpret_cast<void**>(events.GetAddressOf())))) {
+        if (FAILED(sink->QueryInterface(DIID__IFileWatcherEvents, events.PutVoid()))) {
+            events.Detach();  // whatever the sink left in the slot is not ours
             return CONNECT_E_CANNOTCONNECT;
         }
         sinks_.push_back({++lastCookie_, std::move(events)});
@@ -208,7 +222,7 @@ class FileWatcher final : public DispatchImpl<IFileWatcher>,
         const ComPtr<FileWatcher> self(this);
         const std::vector<Connection> called = sinks_;
         for (const Connection& connection : called) {
-            if (tag != tag_ || refs_ == 1) return;
+            if (tag != tag_ || References() == 1) return;
             if (!IsAdvised(connection.cookie)) continue;
             VARIANT argument;
             VariantInit(&argument);
@@ -228,6 +242,8 @@ class FileWatcher final : public DispatchImpl<IFileWatcher>,
     }
 
   private:
+    static constexpr wchar_t kName[] = L"FileWatcher";
+
     struct Connection {
         DWORD cookie;
         ComPtr<IDispatch> sink;
@@ -252,8 +268,6 @@ class FileWatcher final : public DispatchImpl<IFileWatcher>,
         return false;
     }
 
-    std::atomic<ULONG> refs_{1};
-    LiveObject live_;
     ComPtr<ITypeInfo> classInfo_;
     ConnectionPoint connectionPoint_;
     HWND window_ = nullptr;
@@ -261,48 +275,48 @@ class FileWatcher final : public DispatchImpl<IFileWatcher>,
     std::unique_ptr<DirectoryWatch> watch_;
     std::vector<Connection> sinks_;
     DWORD lastCookie_ = 0;
-
-    friend class ConnectionPoint;
 };
 
-HRESULT ConnectionPoint::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid != IID_IUnknown && riid != IID_IConnectionPoint) {
-        *object = nullptr;
-        return E_NOINTERFACE;
+void ConnectionPoint::AfterAddRef(ULONG) noexcept {
+    owner_.AddRef();
+}
+void ConnectionPoint::AfterRelease(ULONG) noexcept {
+    owner_.Release();  // may end the watcher, and this point with it
+}
+HRESULT ConnectionPoint::GetConnectionInterface(IID* iid) noexcept {
+    if (iid) *iid = GUID_NULL;
+    if (const HRESULT failed = CountCall(kName, L"GetConnectionInterface"); FAILED(failed)) {
+        return failed;
     }
-    *object = static_cast<IConnectionPoint*>(this);
-    AddRef();
-    return S_OK;
-}
-// The connection point lives inside its watcher and keeps it alive.
-ULONG ConnectionPoint::AddRef() {
-    return owner_.AddRef();
-}
-ULONG ConnectionPoint::Release() {
-    return owner_.Release();
-}
-HRESULT ConnectionPoint::GetConnectionInterface(IID* iid) {
     if (!iid) return E_POINTER;
     *iid = DIID__IFileWatcherEvents;
     return S_OK;
 }
-HRESULT ConnectionPoint::GetConnectionPointContainer(IConnectionPointContainer** container) {
+HRESULT ConnectionPoint::GetConnectionPointContainer(
+    IConnectionPointContainer** container) noexcept {
+    if (container) *container = nullptr;
+    if (const HRESULT failed = CountCall(kName, L"GetConnectionPointContainer"); FAILED(failed)) {
+        return failed;
+    }
     if (!container) return E_POINTER;
     *container = &owner_;
     owner_.AddRef();
     return S_OK;
 }
-HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) try {
+HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) noexcept try {
+    if (cookie) *cookie = 0;
+    if (const HRESULT failed = CountCall(kName, L"Advise"); FAILED(failed)) return failed;
     return owner_.Advise(sink, cookie);
 } catch (...) {
     return brevon::StatusOfCurrentException();
 }
-HRESULT ConnectionPoint::Unadvise(DWORD cookie) {
+HRESULT ConnectionPoint::Unadvise(DWORD cookie) noexcept {
+    if (const HRESULT failed = CountCall(kName, L"Unadvise"); FAILED(failed)) return failed;
     return owner_.Unadvise(cookie);
 }
-HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections) {
+HRESULT ConnectionPoint::EnumConnections(IEnumConnections** connections) noexcept {
     if (connections) *connections = nullptr;
+    if (const HRESULT failed = CountCall(kName, L"EnumConnections"); FAILED(failed)) return failed;
     return E_NOTIMPL;
 }
 
@@ -322,16 +336,17 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 HRESULT CreateFileWatcher(REFIID riid, void** object) {
+    if (const HRESULT failed = CountCall(L"ClassFactory", L"CreateInstance"); FAILED(failed)) {
+        return failed;
+    }
     const HRESULT armed = RecordInHost(L"CreateFileWatcher", L"CreateFileWatcher()");
     if (FAILED(armed)) return armed;
     const ComPtr<ITypeLib> library = LoadModuleTypeLib(ThisModule());
     ComPtr<ITypeInfo> interfaceInfo, classInfo;
-    brevon::Check(library->GetTypeInfoOfGuid(IID_IFileWatcher, &interfaceInfo));
-    brevon::Check(library->GetTypeInfoOfGuid(CLSID_FileWatcher, &classInfo));
-    auto* watcher = new FileWatcher(std::move(interfaceInfo), std::move(classInfo));
-    const HRESULT hr = watcher->QueryInterface(riid, object);
-    watcher->Release();
-    return hr;
+    brevon::Check(library->GetTypeInfoOfGuid(IID_IFileWatcher, interfaceInfo.Put()));
+    brevon::Check(library->GetTypeInfoOfGuid(CLSID_FileWatcher, classInfo.Put()));
+    const CallCounter::OwnCalls own;  // the query that hands the new watcher out
+    return MakeAs<FileWatcher>(riid, object, std::move(interfaceInfo), std::move(classInfo));
 }
 
 void UnregisterFileWatcherWindowClass(HMODULE module) noexcept {

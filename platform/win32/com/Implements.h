@@ -5,6 +5,14 @@
 // QueryInterface answers IUnknown, each listed interface and the interfaces they derive
 // from (IDispatch for a dual one); a class answers further identifiers through
 // `QueryOther`. The count is atomic, and the module stays loaded while an object lives.
+//
+// Hooks a class may define, public, in place of these defaults:
+//   HRESULT BeforeQueryInterface(REFIID) noexcept  S_OK; a failure is QueryInterface's answer
+//   void AfterAddRef(ULONG references) noexcept    nothing; gets the count after each AddRef
+//   void AfterRelease(ULONG left) noexcept         deletes the object when `left` is zero
+// Nothing of the object is touched after AfterRelease, which may end it. A class whose life
+// is not its count's (a part of a larger whole, a member of another object, an object on the
+// stack) starts with no reference, `Implements(kUnreferenced)`, and defines AfterRelease.
 #include <unknwn.h>
 
 #include <atomic>
@@ -19,6 +27,10 @@
 
 namespace brevon::win32 {
 
+// The tag of an object that starts with no reference.
+struct Unreferenced {};
+inline constexpr Unreferenced kUnreferenced{};
+
 template <typename Derived, typename... Interfaces>
 class Implements : public Interfaces... {
     static_assert(sizeof...(Interfaces) > 0, "a COM class implements at least one interface");
@@ -31,19 +43,26 @@ class Implements : public Interfaces... {
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override {
         if (!object) return E_POINTER;
         *object = nullptr;
+        if (const HRESULT refused = Self().BeforeQueryInterface(iid); FAILED(refused)) {
+            return refused;
+        }
         if (iid == __uuidof(IUnknown)) {
             *object = static_cast<IUnknown*>(static_cast<First*>(this));
         } else if (!(FindInterface<Interfaces>(iid, object) || ...)) {
             // A derived class's own answer hands out its reference itself.
-            return static_cast<Derived*>(this)->QueryOther(iid, object);
+            return Self().QueryOther(iid, object);
         }
         AddRef();
         return S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() noexcept override { return ++references_; }
+    ULONG STDMETHODCALLTYPE AddRef() noexcept override {
+        const ULONG references = ++references_;
+        Self().AfterAddRef(references);
+        return references;
+    }
     ULONG STDMETHODCALLTYPE Release() noexcept override {
         const ULONG left = --references_;
-        if (left == 0) delete static_cast<Derived*>(this);
+        Self().AfterRelease(left);
         return left;
     }
 
@@ -52,6 +71,7 @@ class Implements : public Interfaces... {
 
   protected:
     Implements() noexcept = default;
+    explicit Implements(Unreferenced) noexcept : references_(0) {}
     ~Implements() = default;
 
   public:
@@ -59,7 +79,16 @@ class Implements : public Interfaces... {
     // class that answers more declares its own, public.
     HRESULT QueryOther(REFIID, void**) noexcept { return E_NOINTERFACE; }
 
+    // The hooks' defaults (see above).
+    HRESULT BeforeQueryInterface(REFIID) noexcept { return S_OK; }
+    void AfterAddRef(ULONG) noexcept {}
+    void AfterRelease(ULONG left) noexcept {
+        if (left == 0) delete static_cast<Derived*>(this);
+    }
+
   private:
+    Derived& Self() noexcept { return *static_cast<Derived*>(this); }
+
     template <typename Interface>
     bool FindInterface(REFIID iid, void** object) noexcept {
         if (iid == __uuidof(Interface)) {

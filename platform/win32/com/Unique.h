@@ -70,6 +70,13 @@ struct FindHandleTraits {
     static void Close(Type& value) noexcept { FindClose(value); }
 };
 
+struct FileHandleTraits {
+    using Type = HANDLE;
+    static Type Empty() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool Holds(const Type& value) noexcept { return value != INVALID_HANDLE_VALUE; }
+    static void Close(Type& value) noexcept { CloseHandle(value); }
+};
+
 struct VariantTraits {
     using Type = VARIANT;
     static Type Empty() noexcept {
@@ -99,6 +106,8 @@ using UniqueBitmap = Unique<HandleTraits<HBITMAP, DeleteGdiObject>>;
 // A kernel object's handle (event, thread, file mapping); not a file's, whose empty value
 // is INVALID_HANDLE_VALUE.
 using UniqueHandle = Unique<HandleTraits<HANDLE, CloseKernelHandle>>;
+// A file's or a folder's handle from CreateFile.
+using UniqueFile = Unique<FileHandleTraits>;
 using UniqueFindHandle = Unique<FindHandleTraits>;
 using UniqueVariant = Unique<VariantTraits>;
 

@@ -7,29 +7,18 @@
 #include "HostFixture.h"
 #include "TestSupport.h"
 
-using Microsoft::WRL::ComPtr;
+using brevon::win32::ComPtr;
 
 namespace standin::test {
 namespace {
 
 // Stands for the add-in object: IDispatch, and IPowerSolutionAddIn when `isAddIn`.
-class FakeAddIn final : public IDispatch, public IPowerSolutionAddIn {
+class FakeAddIn final : public StackObject<FakeAddIn, IDispatch, IPowerSolutionAddIn> {
   public:
     explicit FakeAddIn(bool isAddIn) : isAddIn_(isAddIn) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (riid == IID_IUnknown || riid == IID_IDispatch) {
-            *object = static_cast<IDispatch*>(this);
-        } else if (isAddIn_ && riid == IID_IPowerSolutionAddIn) {
-            *object = static_cast<IPowerSolutionAddIn*>(this);
-        } else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
+    HRESULT BeforeQueryInterface(REFIID riid) noexcept {
+        return !isAddIn_ && riid == IID_IPowerSolutionAddIn ? E_NOINTERFACE : S_OK;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
@@ -45,8 +34,6 @@ class FakeAddIn final : public IDispatch, public IPowerSolutionAddIn {
     }
     HRESULT STDMETHODCALLTYPE OnDisconnect(VARIANT_BOOL) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE OnResetUserInterface() override { return E_NOTIMPL; }
-
-    ULONG refs = 0;
 
   private:
     bool isAddIn_;
@@ -82,8 +69,8 @@ TEST_F(AddInManagerTest, RecordsLauncherBitmapCallsExactly) {
     std::vector<std::wstring> expected;
     for (const auto& c : kCases) expected.push_back(c.line);
     EXPECT_EQ(Log(), expected);
-    EXPECT_EQ(addIn.refs, 0u);  // asked what it is, not kept
-    EXPECT_EQ(other.refs, 0u);
+    EXPECT_EQ(addIn.References(), 0u);  // asked what it is, not kept
+    EXPECT_EQ(other.References(), 0u);
     VariantClear(&text);
 }
 
@@ -121,9 +108,7 @@ TEST_F(AddInManagerTest, HandsOutOneApplicationWithTheHostsInterface) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first.Get(), second.Get());
     ComPtr<IUnknown> application;
-    EXPECT_EQ(first->QueryInterface(IID_IHostApplication,
-                                    reinterpret_cast<void**>(application.GetAddressOf())),
-              S_OK);
+    EXPECT_EQ(first->QueryInterface(IID_IHostApplication, application.PutVoid()), S_OK);
     EXPECT_EQ(Log(), (std::vector<std::wstring>{L"GetApplication()", L"GetApplication()"}));
     EXPECT_EQ(manager_->GetApplication(nullptr), E_POINTER);
 }

@@ -13,24 +13,13 @@
 #include "standin/toolbox/ChangeTypes.h"
 #include "standin/toolbox/PWIToolBox.h"
 
-using Microsoft::WRL::ComPtr;
+using brevon::win32::ComPtr;
 
 namespace standin::test {
 namespace {
 
-class Observer final : public IStandInObserver {
+class Observer final : public StackObject<Observer, IStandInObserver> {
   public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (riid != IID_IUnknown && riid != IID_IStandInObserver) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
     HRESULT STDMETHODCALLTYPE OnCall(BSTR line) override {
         calls.emplace_back(line, SysStringLen(line));
         if (onCall) onCall();
@@ -41,7 +30,6 @@ class Observer final : public IStandInObserver {
         return S_OK;
     }
 
-    ULONG refs = 0;
     std::vector<std::wstring> calls, events;
     std::function<void()> onCall;
 };
@@ -54,7 +42,7 @@ TEST_F(ControlTest, FailNextFailsTheChosenCallOnce) {
     {
         VARIANT value = Get(*application.Get(), L"Documents");
         ASSERT_EQ(V_VT(&value), VT_DISPATCH);
-        documents = Adopt(V_DISPATCH(&value));
+        documents = ComPtr<IDispatch>::Attach(V_DISPATCH(&value));
     }
     BSTR text = SysAllocString(L"Brevon");
     VARIANT bitmap;
@@ -84,7 +72,7 @@ TEST_F(ControlTest, FailNextFailsTheChosenCallOnce) {
         {L"GetApplication",
          [&] {
              ComPtr<IDispatch> got;
-             return manager_->GetApplication(&got);
+             return manager_->GetApplication(got.Put());
          },
          L"GetApplication()"},
         {L"ActiveDocument",
@@ -161,7 +149,7 @@ TEST_F(ControlTest, ObserverIsToldOfEachCallAsItIsRecorded) {
     LONG countSeen = 0;
     observer.onCall = [&] { host_->get_CallCount(&countSeen); };
     EXPECT_EQ(host_->SetObserver(&observer), S_OK);
-    EXPECT_EQ(observer.refs, 1u);
+    EXPECT_EQ(observer.References(), 1u);
     const ComPtr<IDispatch> application = Application();
     EXPECT_EQ(countSeen, 1);  // the line is in the log when the observer hears of it
     Arm(L"RunCommand", E_FAIL);
@@ -173,14 +161,14 @@ TEST_F(ControlTest, ObserverIsToldOfEachCallAsItIsRecorded) {
     EXPECT_EQ(observer.calls, (std::vector<std::wstring>{L"GetApplication()", L"Documents",
                                                          L"RunCommand(35010) failed 0x80004005"}));
     EXPECT_EQ(host_->SetObserver(nullptr), S_OK);
-    EXPECT_EQ(observer.refs, 0u);
+    EXPECT_EQ(observer.References(), 0u);
     Application();
     EXPECT_EQ(observer.calls.size(), 3u);
 
     EXPECT_EQ(host_->SetObserver(&observer), S_OK);  // released with its host
     host_.Reset();
     manager_.Reset();
-    EXPECT_EQ(observer.refs, 1u);  // the application still holds its host
+    EXPECT_EQ(observer.References(), 1u);  // the application still holds its host
 }
 
 TEST_F(ControlTest, CountsTheReferencesOthersHold) {
@@ -214,17 +202,17 @@ TEST_F(ControlTest, RecordsTheFileWatchersCallsAndCountsIt) {
     Arm(L"CreateFileWatcher", E_OUTOFMEMORY);
     ComPtr<IFileWatcher> watcher;
     EXPECT_EQ(CoCreateInstance(CLSID_FileWatcher, nullptr, CLSCTX_INPROC_SERVER, IID_IFileWatcher,
-                               reinterpret_cast<void**>(watcher.GetAddressOf())),
+                               watcher.PutVoid()),
               E_OUTOFMEMORY);
     ASSERT_EQ(CoCreateInstance(CLSID_FileWatcher, nullptr, CLSCTX_INPROC_SERVER, IID_IFileWatcher,
-                               reinterpret_cast<void**>(watcher.GetAddressOf())),
+                               watcher.PutVoid()),
               S_OK);
     EXPECT_EQ(References(StandInObjectFileWatcher), 1);
 
     ComPtr<IConnectionPointContainer> container;
-    ASSERT_EQ(watcher.As(&container), S_OK);
+    ASSERT_EQ(watcher.As(container), S_OK);
     ComPtr<IConnectionPoint> point;
-    ASSERT_EQ(container->FindConnectionPoint(DIID__IFileWatcherEvents, &point), S_OK);
+    ASSERT_EQ(container->FindConnectionPoint(DIID__IFileWatcherEvents, point.Put()), S_OK);
     EventSink sink;
     sink.answer = E_INVALIDARG;
     DWORD cookie = 0;
@@ -260,7 +248,7 @@ TEST_F(ControlTest, RecordsTheFileWatchersCallsAndCountsIt) {
     watcher.Reset();
     EXPECT_EQ(References(StandInObjectFileWatcher), 0);
     EXPECT_EQ(References(StandInObjectWatcherSink), 0);
-    EXPECT_EQ(sink.ReferencesHeld(), 0u);
+    EXPECT_EQ(sink.References(), 0u);
     host_->SetObserver(nullptr);
 }
 

@@ -4,17 +4,17 @@
 
 #include <ocidl.h>
 #include <olectl.h>
-#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "TestSupport.h"
+#include "platform/win32/com/ComPtr.h"
 #include "standin/toolbox/ChangeTypes.h"
 #include "standin/toolbox/PWIToolBox.h"
 
-using Microsoft::WRL::ComPtr;
+using brevon::win32::ComPtr;
 
 namespace standin::test {
 namespace {
@@ -25,10 +25,9 @@ constexpr DWORD kQuiet = 400;       // how long nothing must arrive to count as 
 class FileWatcherTest : public testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(
-            CoCreateInstance(CLSID_FileWatcher, nullptr, CLSCTX_INPROC_SERVER, IID_IFileWatcher,
-                             reinterpret_cast<void**>(watcher_.GetAddressOf())),
-            S_OK);
+        ASSERT_EQ(CoCreateInstance(CLSID_FileWatcher, nullptr, CLSCTX_INPROC_SERVER,
+                                   IID_IFileWatcher, watcher_.PutVoid()),
+                  S_OK);
         cookie_ = Advise(sink_);
     }
     void TearDown() override {
@@ -38,7 +37,7 @@ class FileWatcherTest : public testing::Test {
             }
             watcher_.Reset();
         }
-        EXPECT_EQ(sink_.ReferencesHeld(), 0u);
+        EXPECT_EQ(sink_.References(), 0u);
         const StandInWatcherCounts counts = WatcherCounts();
         EXPECT_EQ(counts.watchers, 0);
         EXPECT_EQ(counts.sinks, 0);
@@ -46,9 +45,9 @@ class FileWatcherTest : public testing::Test {
 
     ComPtr<IConnectionPoint> Point() {
         ComPtr<IConnectionPointContainer> container;
-        EXPECT_EQ(watcher_.As(&container), S_OK);
+        EXPECT_EQ(watcher_.As(container), S_OK);
         ComPtr<IConnectionPoint> point;
-        EXPECT_EQ(container->FindConnectionPoint(DIID__IFileWatcherEvents, &point), S_OK);
+        EXPECT_EQ(container->FindConnectionPoint(DIID__IFileWatcherEvents, point.Put()), S_OK);
         return point;
     }
     DWORD Advise(EventSink& sink) {
@@ -177,7 +176,7 @@ TEST_F(FileWatcherTest, FiresNothingAfterRelease) {
     Sleep(300);        // the change is posted, not yet delivered
     watcher_.Reset();  // without unadvising: releasing ends the subscription
     cookie_ = 0;
-    EXPECT_EQ(sink_.ReferencesHeld(), 0u);
+    EXPECT_EQ(sink_.References(), 0u);
     Pump(kQuiet);
     EXPECT_TRUE(sink_.events.empty());
 }
@@ -194,12 +193,12 @@ TEST_F(FileWatcherTest, SinkThatReleasesTheWatcherInAnEventEndsTheEvents) {
     EXPECT_FALSE(watcher_);
     EXPECT_EQ(sink_.events.size(), 1u);
     EXPECT_TRUE(second.events.empty());
-    EXPECT_EQ(second.ReferencesHeld(), 0u);
+    EXPECT_EQ(second.References(), 0u);
 }
 
 TEST_F(FileWatcherTest, ConnectionPointAdvisesSeveralSinksAndReleasesThem) {
     const ComPtr<IConnectionPoint> point = Point();
-    EXPECT_EQ(sink_.ReferencesHeld(), 1u);
+    EXPECT_EQ(sink_.References(), 1u);
 
     EventSink second;
     const DWORD secondCookie = Advise(second);
@@ -212,7 +211,7 @@ TEST_F(FileWatcherTest, ConnectionPointAdvisesSeveralSinksAndReleasesThem) {
     EXPECT_EQ(WatcherCounts().sinks, 2);
 
     EXPECT_EQ(point->Unadvise(secondCookie), S_OK);
-    EXPECT_EQ(second.ReferencesHeld(), 0u);
+    EXPECT_EQ(second.References(), 0u);
     EXPECT_EQ(point->Unadvise(secondCookie), CONNECT_E_NOCONNECTION);
     EXPECT_EQ(point->Unadvise(0), CONNECT_E_NOCONNECTION);
     second.events.clear();
@@ -226,7 +225,7 @@ TEST_F(FileWatcherTest, ConnectionPointAdvisesSeveralSinksAndReleasesThem) {
     DWORD cookie = 7;
     EXPECT_EQ(point->Advise(&stranger, &cookie), CONNECT_E_CANNOTCONNECT);
     EXPECT_EQ(cookie, 0u);
-    EXPECT_EQ(stranger.ReferencesHeld(), 0u);
+    EXPECT_EQ(stranger.References(), 0u);
     EXPECT_EQ(point->Advise(nullptr, &cookie), E_POINTER);
     EXPECT_EQ(point->Advise(&second, nullptr), E_POINTER);
 
@@ -234,23 +233,24 @@ TEST_F(FileWatcherTest, ConnectionPointAdvisesSeveralSinksAndReleasesThem) {
     EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
     EXPECT_EQ(iid, DIID__IFileWatcherEvents);
     ComPtr<IConnectionPointContainer> container, own;
-    EXPECT_EQ(point->GetConnectionPointContainer(&container), S_OK);
-    ASSERT_EQ(watcher_.As(&own), S_OK);
+    EXPECT_EQ(point->GetConnectionPointContainer(container.Put()), S_OK);
+    ASSERT_EQ(watcher_.As(own), S_OK);
     EXPECT_EQ(container.Get(), own.Get());
     ComPtr<IConnectionPoint> none;
-    EXPECT_EQ(own->FindConnectionPoint(IID_IPropertyNotifySink, &none), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(own->FindConnectionPoint(IID_IPropertyNotifySink, none.Put()),
+              CONNECT_E_NOCONNECTION);
     EXPECT_FALSE(none);
 }
 
 TEST_F(FileWatcherTest, ClassInformationNamesTheEventMember) {
     ComPtr<IProvideClassInfo2> provider;
-    ASSERT_EQ(watcher_.As(&provider), S_OK);
+    ASSERT_EQ(watcher_.As(provider), S_OK);
     GUID events = GUID_NULL;
     EXPECT_EQ(provider->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &events), S_OK);
     EXPECT_EQ(events, DIID__IFileWatcherEvents);
 
     ComPtr<ITypeInfo> classInfo;
-    ASSERT_EQ(provider->GetClassInfo(&classInfo), S_OK);
+    ASSERT_EQ(provider->GetClassInfo(classInfo.Put()), S_OK);
     TYPEATTR* attributes = nullptr;
     ASSERT_EQ(classInfo->GetTypeAttr(&attributes), S_OK);
     const WORD implemented = attributes->cImplTypes;
@@ -265,7 +265,7 @@ TEST_F(FileWatcherTest, ClassInformationNamesTheEventMember) {
         if (flags != (IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE)) continue;
         HREFTYPE reference = 0;
         ASSERT_EQ(classInfo->GetRefTypeOfImplType(i, &reference), S_OK);
-        ASSERT_EQ(classInfo->GetRefTypeInfo(reference, &source), S_OK);
+        ASSERT_EQ(classInfo->GetRefTypeInfo(reference, source.Put()), S_OK);
     }
     ASSERT_TRUE(source);
     ASSERT_EQ(source->GetTypeAttr(&attributes), S_OK);
@@ -281,7 +281,7 @@ TEST_F(FileWatcherTest, ClassInformationNamesTheEventMember) {
 
 TEST_F(FileWatcherTest, WatchWorksByNameThroughDispatch) {
     ComPtr<IDispatch> dispatch;
-    ASSERT_EQ(watcher_.As(&dispatch), S_OK);
+    ASSERT_EQ(watcher_.As(dispatch), S_OK);
     VARIANT result =
         Call(*dispatch.Get(), L"Watch", {TextVariant(watched_.c_str()), LongVariant(0)});
     EXPECT_EQ(V_VT(&result), VT_I2);

@@ -6,7 +6,7 @@
 #include "HostFixture.h"
 #include "TestSupport.h"
 
-using Microsoft::WRL::ComPtr;
+using brevon::win32::ComPtr;
 
 namespace standin::test {
 namespace {
@@ -35,7 +35,8 @@ class HostApplicationTest : public HostFixture {
         VariantClear(&documents);
         EXPECT_EQ(V_VT(&document), VT_DISPATCH);
         ComPtr<IDispatch> opened;
-        if (V_VT(&document) == VT_DISPATCH) opened = Adopt(V_DISPATCH(&document));
+        if (V_VT(&document) == VT_DISPATCH)
+            opened = ComPtr<IDispatch>::Attach(V_DISPATCH(&document));
         return opened;
     }
     std::wstring ActiveName() {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/com/Dispatch.h"
+#include "platform/win32/com/Unique.h"
 #include "standin/host/StandInControl.h"
 #include "standin/toolbox/PWIToolBox.h"
 
@@ -14,26 +16,23 @@ namespace {
 bool ClassKeyExists(REFCLSID clsid) {
     wchar_t text[40];
     StringFromGUID2(clsid, text, 40);
-    HKEY key = nullptr;
+    brevon::win32::UniqueKey key;
     const std::wstring path = std::wstring(L"CLSID\\") + text + L"\\InprocServer32";
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) {
         return false;
     }
     wchar_t model[32] = {};
     DWORD size = sizeof model;
     const bool apartment =
-        RegQueryValueExW(key, L"ThreadingModel", nullptr, nullptr, reinterpret_cast<BYTE*>(model),
-                         &size) == ERROR_SUCCESS &&
+        RegQueryValueExW(key.Get(), L"ThreadingModel", nullptr, nullptr,
+                         reinterpret_cast<BYTE*>(model), &size) == ERROR_SUCCESS &&
         std::wstring(model) == L"Apartment";
-    RegCloseKey(key);
     return apartment;
 }
 
 bool LibraryRegistered(REFGUID libid) {
-    BSTR path = nullptr;
-    const HRESULT hr = QueryPathOfRegTypeLib(libid, 1, 0, LOCALE_NEUTRAL, &path);
-    SysFreeString(path);
-    return SUCCEEDED(hr);
+    brevon::win32::Bstr path;
+    return SUCCEEDED(QueryPathOfRegTypeLib(libid, 1, 0, LOCALE_NEUTRAL, path.Put()));
 }
 
 TEST(Registration, UnregisteringRemovesWhatRegisteringWrote) {

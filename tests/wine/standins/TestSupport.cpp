@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/com/Unique.h"
 #include "standin/toolbox/PWIToolBox.h"
 
 namespace standin::test {
@@ -47,26 +48,23 @@ ScratchFolder::~ScratchFolder() {
 }
 
 void WriteFile(const std::wstring& path, const std::string& content) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "GetLastError " << GetLastError();
-    SetFilePointer(file, 0, nullptr, FILE_END);
     DWORD written = 0;
-    ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
+    {
+        const brevon::win32::UniqueFile file(CreateFileW(
+            path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file) << "GetLastError " << GetLastError();
+        SetFilePointer(file.Get(), 0, nullptr, FILE_END);
+        ::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &written,
+                    nullptr);
+    }  // closed before the watcher is looked at
     ASSERT_EQ(written, content.size());
 }
 
-HRESULT EventSink::QueryInterface(REFIID riid, void** object) {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch ||
-        (offersEventsInterface && riid == DIID__IFileWatcherEvents)) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+HRESULT EventSink::QueryOther(REFIID riid, void** object) noexcept {
+    if (!offersEventsInterface || riid != DIID__IFileWatcherEvents) return E_NOINTERFACE;
+    *object = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
 }
 
 HRESULT EventSink::GetTypeInfoCount(UINT* count) {
@@ -154,6 +152,19 @@ StandInWatcherCounts WatcherCounts() {
         EXPECT_EQ(state(&counts), S_OK);
     }
     return counts;
+}
+
+StandInCallFaults WatcherCallFaults() {
+    StandInCallFaults faults = {-1, S_OK, {}};
+    const HMODULE toolbox = GetModuleHandleW(kStandInToolboxModule);
+    EXPECT_NE(toolbox, nullptr);
+    const auto read = reinterpret_cast<StandInWatcherCallFaultsFunction>(
+        reinterpret_cast<void (*)()>(GetProcAddress(toolbox, "StandInWatcherCallFaults")));
+    EXPECT_NE(read, nullptr);
+    if (read) {
+        EXPECT_EQ(read(&faults), S_OK);
+    }
+    return faults;
 }
 
 }  // namespace standin::test

@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include <oaidl.h>
-#include <wrl/client.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/win32/com/Implements.h"
 #include "standin/host/StandInExports.h"
 
 namespace standin::test {
@@ -33,36 +33,38 @@ class ScratchFolder {
 
 void WriteFile(const std::wstring& path, const std::string& content);
 
+// A test's COM object on the stack: it starts with no reference and its last release does not
+// delete it, so that References() are those that others hold.
+template <typename Derived, typename... Interfaces>
+class StackObject : public brevon::win32::Implements<Derived, Interfaces...> {
+  public:
+    void AfterRelease(ULONG) noexcept {}
+
+  protected:
+    StackObject() noexcept
+        : brevon::win32::Implements<Derived, Interfaces...>(brevon::win32::kUnreferenced) {}
+};
+
 // Sink of the watcher's events: records each change with the thread it came on.
-class EventSink final : public IDispatch {
+class EventSink final : public StackObject<EventSink, IDispatch> {
   public:
     struct Event {
         LONG changeType;
         DWORD thread;
     };
 
-    EventSink() = default;
-    EventSink(const EventSink&) = delete;
-    EventSink& operator=(const EventSink&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the stack
+    // The events interface, unless told not to offer it.
+    HRESULT QueryOther(REFIID riid, void** object) noexcept;
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                      VARIANT*, EXCEPINFO*, UINT*) override;
 
-    // References held by others than its creator.
-    ULONG ReferencesHeld() const { return refs_; }
     std::vector<Event> events;
     HRESULT answer = S_OK;              // what Invoke returns
     std::function<void()> onEvent;      // runs inside each event
     bool offersEventsInterface = true;  // false: only IUnknown and IDispatch
-
-  private:
-    ULONG refs_ = 0;
 };
 
 // Property get or method call by name, as the add-in makes them; Get and Call fail the test on
@@ -76,13 +78,7 @@ VARIANT TextVariant(const wchar_t* text);
 VARIANT LongVariant(LONG value);
 
 StandInWatcherCounts WatcherCounts();
-
-// Takes over a reference that was handed out (mingw's ComPtr::Attach would add one).
-template <typename Interface>
-Microsoft::WRL::ComPtr<Interface> Adopt(Interface* object) {
-    Microsoft::WRL::ComPtr<Interface> owner;
-    *owner.GetAddressOf() = object;
-    return owner;
-}
+// Read through PWIToolBox.dll's own control.
+StandInCallFaults WatcherCallFaults();
 
 }  // namespace standin::test

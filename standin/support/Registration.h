@@ -4,17 +4,18 @@
 #include <windows.h>
 
 #include <oaidl.h>
-#include <wrl/client.h>
 
 #include <string>
+
+#include "platform/win32/com/ComPtr.h"
 
 namespace standin {
 
 std::wstring ModulePath(HMODULE module);
 
 // The type library carried by `module`, without registering it.
-Microsoft::WRL::ComPtr<ITypeLib> LoadModuleTypeLib(HMODULE module);
-Microsoft::WRL::ComPtr<ITypeInfo> LoadModuleTypeInfo(HMODULE module, REFGUID guid);
+brevon::win32::ComPtr<ITypeLib> LoadModuleTypeLib(HMODULE module);
+brevon::win32::ComPtr<ITypeInfo> LoadModuleTypeInfo(HMODULE module, REFGUID guid);
 
 struct ClassEntry {
     const CLSID* clsid;

@@ -3,7 +3,7 @@
 // into each module) serve: class object, unload query, registration.
 #include <windows.h>
 
-#include "standin/host/support/ClassFactory.h"
+#include "standin/support/ClassFactory.h"
 
 namespace standin {
 

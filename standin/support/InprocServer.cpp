@@ -1,8 +1,8 @@
 // The standard exports of a stand-in in-process server, for the module's one class.
-#include "standin/host/support/InprocServer.h"
+#include "standin/support/InprocServer.h"
 
-#include "standin/host/support/ModuleLife.h"
-#include "standin/host/support/Registration.h"
+#include "platform/win32/com/ModuleCount.h"
+#include "standin/support/Registration.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -24,7 +24,7 @@ HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
 }
 
 HRESULT WINAPI DllCanUnloadNow() {
-    return standin::ModuleLife::CanUnload() ? S_OK : S_FALSE;
+    return brevon::win32::ModuleCount::CanUnload() ? S_OK : S_FALSE;
 }
 
 HRESULT WINAPI DllRegisterServer() {

@@ -1,6 +1,8 @@
 # brevon_standin_module(<target> <dll name> <idl> <header folder> SOURCES ...)
 # A stand-in in-process server: the IDL's header, identifiers (library <target>_idl, for
 # clients too) and type library, carried as resource 1 of the DLL <dll name>.dll.
+set(BREVON_STANDIN_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 function(brevon_standin_module target dll idl folder)
   cmake_parse_arguments(M "" "" "SOURCES" ${ARGN})
   set(gen ${CMAKE_CURRENT_BINARY_DIR}/generated)
@@ -16,7 +18,7 @@ LANGUAGE 0, 0
 1 TYPELIB \"${tlb}\"
 ")
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${tlb})
-  add_library(${target} SHARED ${M_SOURCES} ${PROJECT_SOURCE_DIR}/standin/host/support/InprocServer.cpp
+  add_library(${target} SHARED ${M_SOURCES} ${BREVON_STANDIN_SUPPORT_DIR}/InprocServer.cpp
                                ${CMAKE_CURRENT_SOURCE_DIR}/${dll}.def ${rc})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${dll})
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BREVON_WARNINGS}>)

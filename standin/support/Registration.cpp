@@ -1,8 +1,12 @@
-#include "standin/host/support/Registration.h"
+#include "standin/support/Registration.h"
 
 #include "core/Failure.h"
+#include "platform/win32/com/Dispatch.h"
+#include "platform/win32/com/Unique.h"
 
-using Microsoft::WRL::ComPtr;
+using brevon::win32::Bstr;
+using brevon::win32::ComPtr;
+using brevon::win32::UniqueKey;
 
 namespace standin {
 namespace {
@@ -14,13 +18,13 @@ std::wstring GuidText(REFGUID guid) {
 }
 
 void SetValue(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
-    HKEY opened = nullptr;
-    LSTATUS status =
-        RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened, nullptr);
+    UniqueKey opened;
+    LSTATUS status = RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                     opened.Put(), nullptr);
     if (status != ERROR_SUCCESS) brevon::Fail(HRESULT_FROM_WIN32(status));
-    status = RegSetValueExW(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(opened);
+    status =
+        RegSetValueExW(opened.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     if (status != ERROR_SUCCESS) brevon::Fail(HRESULT_FROM_WIN32(status));
 }
 
@@ -32,6 +36,14 @@ void RegisterClassKeys(const ClassEntry& entry, const std::wstring& modulePath,
     SetValue(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
     SetValue(HKEY_CLASSES_ROOT, key + L"\\TypeLib", nullptr, libid);
     SetValue(HKEY_CLASSES_ROOT, key + L"\\Version", nullptr, L"1.0");
+}
+
+TLIBATTR AttributesOf(ITypeLib& library) {
+    TLIBATTR* attributes = nullptr;
+    brevon::Check(library.GetLibAttr(&attributes));
+    const TLIBATTR copy = *attributes;
+    library.ReleaseTLibAttr(attributes);
+    return copy;
 }
 
 }  // namespace
@@ -52,24 +64,21 @@ std::wstring ModulePath(HMODULE module) {
 
 ComPtr<ITypeLib> LoadModuleTypeLib(HMODULE module) {
     ComPtr<ITypeLib> library;
-    brevon::Check(LoadTypeLibEx(ModulePath(module).c_str(), REGKIND_NONE, &library));
+    brevon::Check(LoadTypeLibEx(ModulePath(module).c_str(), REGKIND_NONE, library.Put()));
     return library;
 }
 
 ComPtr<ITypeInfo> LoadModuleTypeInfo(HMODULE module, REFGUID guid) {
     ComPtr<ITypeInfo> info;
-    brevon::Check(LoadModuleTypeLib(module)->GetTypeInfoOfGuid(guid, &info));
+    brevon::Check(LoadModuleTypeLib(module)->GetTypeInfoOfGuid(guid, info.Put()));
     return info;
 }
 
 HRESULT RegisterModule(HMODULE module, const ClassEntry* classes, size_t count) noexcept {
     try {
         const std::wstring path = ModulePath(module);
-        ComPtr<ITypeLib> library = LoadModuleTypeLib(module);
-        TLIBATTR* attributes = nullptr;
-        brevon::Check(library->GetLibAttr(&attributes));
-        const std::wstring libid = GuidText(attributes->guid);
-        library->ReleaseTLibAttr(attributes);
+        const ComPtr<ITypeLib> library = LoadModuleTypeLib(module);
+        const std::wstring libid = GuidText(AttributesOf(*library.Get()).guid);
         for (size_t i = 0; i < count; ++i) RegisterClassKeys(classes[i], path, libid);
         brevon::Check(RegisterTypeLib(library.Get(), const_cast<wchar_t*>(path.c_str()), nullptr));
         return S_OK;
@@ -91,15 +100,10 @@ HRESULT UnregisterModule(HMODULE module, const ClassEntry* classes, size_t count
                 note(HRESULT_FROM_WIN32(status));
             }
         }
-        ComPtr<ITypeLib> library = LoadModuleTypeLib(module);
-        TLIBATTR* attributes = nullptr;
-        brevon::Check(library->GetLibAttr(&attributes));
-        const TLIBATTR copy = *attributes;
-        library->ReleaseTLibAttr(attributes);
-        BSTR registered = nullptr;
+        const TLIBATTR copy = AttributesOf(*LoadModuleTypeLib(module).Get());
+        Bstr registered;
         if (SUCCEEDED(QueryPathOfRegTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum,
-                                            copy.lcid, &registered))) {
-            SysFreeString(registered);
+                                            copy.lcid, registered.Put()))) {
             note(UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid,
                                    copy.syskind));
         }
