@@ -130,7 +130,8 @@ TEST_P(AddInManagerRefusalTest, GetApplicationFails) {
     if (refusal.grantsInterface) application_->Grant(kHostApplicationIid);
     manager_->application = refusal.handsOutObject ? application_.Get() : nullptr;
     manager_->status = refusal.managerStatus;
-    EXPECT_HR(refusal.expected, StatusOf([&] { AddInManagerAdapter(*manager_, module_, *addIn_).GetApplication(); }));
+    EXPECT_HR(refusal.expected,
+              StatusOf([&] { AddInManagerAdapter(*manager_, module_, *addIn_).GetApplication(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -110,8 +110,8 @@ class FakeWatcher final
         const VARIANT& path = parameters->rgvarg[1];
         const VARIANT& flags = parameters->rgvarg[0];
         try {
-            watches.push_back(
-                {path.vt, path.vt == VT_BSTR ? TextOfBstr(path.bstrVal) : L"", flags.vt, flags.lVal});
+            watches.push_back({path.vt, path.vt == VT_BSTR ? TextOfBstr(path.bstrVal) : L"",
+                               flags.vt, flags.lVal});
         } catch (...) {
             return StatusOfCurrentException();
         }
@@ -301,12 +301,11 @@ TEST_P(FileWatcherChangeTypeTest, TakesTheChangeTypeAsAnInteger) {
 
 INSTANTIATE_TEST_SUITE_P(
     Coercions, FileWatcherChangeTypeTest,
-    ::testing::Values(
-        ChangeTypeCase{"Short", VT_I2, 5, nullptr, S_OK, {5}},
-        ChangeTypeCase{"LongByReference", VT_I4 | VT_BYREF, 8, nullptr, S_OK, {8}},
-        ChangeTypeCase{"Digits", VT_BSTR, 0, L"6", S_OK, {6}},
-        ChangeTypeCase{"Word", VT_BSTR, 0, L"changed", DISP_E_TYPEMISMATCH, {}},
-        ChangeTypeCase{"NoArgument", VT_EMPTY, 0, nullptr, DISP_E_BADPARAMCOUNT, {}}),
+    ::testing::Values(ChangeTypeCase{"Short", VT_I2, 5, nullptr, S_OK, {5}},
+                      ChangeTypeCase{"LongByReference", VT_I4 | VT_BYREF, 8, nullptr, S_OK, {8}},
+                      ChangeTypeCase{"Digits", VT_BSTR, 0, L"6", S_OK, {6}},
+                      ChangeTypeCase{"Word", VT_BSTR, 0, L"changed", DISP_E_TYPEMISMATCH, {}},
+                      ChangeTypeCase{"NoArgument", VT_EMPTY, 0, nullptr, DISP_E_BADPARAMCOUNT, {}}),
     [](const ::testing::TestParamInfo<ChangeTypeCase>& test) { return test.param.label; });
 
 TEST_F(FileWatcherAdapterTest, HandsTheHandlersFailureBackAsTheEventsStatus) {

@@ -99,7 +99,8 @@ TEST_F(ScriptingFileSystemTest, LeavesAReadOnlyFileAndFails) {
 }
 
 TEST_F(ScriptingFileSystemTest, RemovingAMissingFileFails) {
-    EXPECT_HR(kFileNotFound, StatusOf([&] { fileSystem_->RemoveFile(folder_ + L"\\missing.txt"); }));
+    EXPECT_HR(kFileNotFound,
+              StatusOf([&] { fileSystem_->RemoveFile(folder_ + L"\\missing.txt"); }));
 }
 
 TEST_F(ScriptingFileSystemTest, ReadsAnsiTextWholeAndClosesTheFile) {

@@ -100,16 +100,16 @@ const std::wstring kOverlong(300, L's');
 
 INSTANTIATE_TEST_SUITE_P(
     Names, VbSettingsStoreGuardTest,
-    ::testing::Values(
-        GuardCase{"EmptyApplication", L"", L"General", L"PartDirectory", kInvalidArgument},
-        GuardCase{"EmptySection", kApp, L"", L"PartDirectory", kInvalidArgument},
-        GuardCase{"EmptyKey", kApp, L"General", L"", kInvalidArgument},
-        GuardCase{"ZeroInTheSection", kApp, std::wstring(L"Gen\0eral", 8), L"PartDirectory",
-                  kInvalidArgument},
-        GuardCase{"ZeroInTheKey", kApp, L"General", std::wstring(L"PartDirectory\0x", 15),
-                  kInvalidArgument},
-        GuardCase{"OverlongSection", kApp, kOverlong, L"PartDirectory",
-                  static_cast<Status>(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER))}),
+    ::testing::Values(GuardCase{"EmptyApplication", L"", L"General", L"PartDirectory",
+                                kInvalidArgument},
+                      GuardCase{"EmptySection", kApp, L"", L"PartDirectory", kInvalidArgument},
+                      GuardCase{"EmptyKey", kApp, L"General", L"", kInvalidArgument},
+                      GuardCase{"ZeroInTheSection", kApp, std::wstring(L"Gen\0eral", 8),
+                                L"PartDirectory", kInvalidArgument},
+                      GuardCase{"ZeroInTheKey", kApp, L"General",
+                                std::wstring(L"PartDirectory\0x", 15), kInvalidArgument},
+                      GuardCase{"OverlongSection", kApp, kOverlong, L"PartDirectory",
+                                static_cast<Status>(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER))}),
     [](const ::testing::TestParamInfo<GuardCase>& test) { return test.param.label; });
 
 }  // namespace

@@ -48,10 +48,10 @@ TEST_P(Win32RegistryTest, ReadsPlainStringsOnly) {
     const ValueCase& value = GetParam();
     // Not followed by a zero, or the registry would store one with a string that lacks it.
     const std::string data = value.bytes + "X";
-    ASSERT_EQ(
-        RegSetValueExA(key_.Get(), value.label, 0, value.type, reinterpret_cast<const BYTE*>(data.data()),
-                       static_cast<DWORD>(value.bytes.size())),
-        ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key_.Get(), value.label, 0, value.type,
+                             reinterpret_cast<const BYTE*>(data.data()),
+                             static_cast<DWORD>(value.bytes.size())),
+              ERROR_SUCCESS);
     const auto opened = Win32Registry().OpenLocalMachineKey(L"Software\\Brevon Tests\\Registry");
     ASSERT_TRUE(opened);
     const std::wstring name(value.label, value.label + strlen(value.label));

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "AddInModule.h"
+#include "component/BrevonInterfaces.h"
+#include "host/PSAddInManager.h"
 #include "platform/win32/com/ComPtr.h"
 #include "platform/win32/com/Dispatch.h"
 #include "tests/wine/support/StatusAssertions.h"
-#include "component/BrevonInterfaces.h"
-#include "host/PSAddInManager.h"
 
 namespace brevon::test {
 namespace {

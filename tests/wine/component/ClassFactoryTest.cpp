@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "AddInModule.h"
-#include "platform/win32/com/ComPtr.h"
-#include "tests/wine/support/StatusAssertions.h"
 #include "component/BrevonInterfaces.h"
 #include "component/ComponentIdentity.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::test {
 namespace {

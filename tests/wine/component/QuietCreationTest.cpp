@@ -13,14 +13,14 @@
 #include <gtest/gtest.h>
 
 #include "AddInModule.h"
-#include "platform/win32/com/ComPtr.h"
-#include "platform/win32/com/Dispatch.h"
-#include "tests/wine/support/Handles.h"
-#include "tests/wine/support/StatusAssertions.h"
 #include "PeImage.h"
 #include "component/BrevonInterfaces.h"
 #include "component/ComponentIdentity.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
+#include "tests/wine/support/Handles.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::test {
 namespace {
@@ -186,8 +186,8 @@ TEST(QuietCreationTest, LoadingCreatingAndReleasingRunNoAddInCode) {
     const AddInExports exports = ExportsOf(copy.get());
     {
         ComPtr<IClassFactory> factory;
-        ASSERT_HR(S_OK,
-                  exports.getClassObject(brevon::component::kClassId, IID_IClassFactory, factory.PutVoid()));
+        ASSERT_HR(S_OK, exports.getClassObject(brevon::component::kClassId, IID_IClassFactory,
+                                               factory.PutVoid()));
         ComPtr<_cBrevon> object;
         ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID__cBrevon, object.PutVoid()));
         ComPtr<IPowerSolutionAddIn> addIn;

@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "AddInModule.h"
-#include "platform/win32/com/ComPtr.h"
-#include "platform/win32/com/Dispatch.h"
-#include "tests/wine/support/StatusAssertions.h"
 #include "RegistryText.h"
 #include "component/ComponentIdentity.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::test {
 namespace {

@@ -12,12 +12,12 @@
 
 #include "AddInModule.h"
 #include "CompiledTypeLibrary.h"
-#include "platform/win32/com/ComPtr.h"
-#include "platform/win32/com/Dispatch.h"
-#include "tests/wine/support/StatusAssertions.h"
 #include "component/BrevonInterfaces.h"
 #include "component/ComponentIdentity.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::test {
 namespace {
@@ -33,7 +33,7 @@ constexpr WORD kDualFlags = TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXT
                             TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE;
 
 // Type flags in hexadecimal, as the headers spell them.
-std::string Hex(WORD flags) {
+std::string FlagsText(WORD flags) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%04X", flags);
     return text;
@@ -178,9 +178,9 @@ TEST_F(TypeLibraryTest, TwoTypesInOrder) {
         EXPECT_EQ(expected.guid, attributes.guid);
         // The loader's dispatch view of a dual interface drops "OLE Automation", so the
         // flags are read as stored (and, for _cBrevon, from its vtable view below).
-        EXPECT_EQ(Hex(expected.flags), Hex(Compiled().StoredTypeFlags(index).value_or(0)));
+        EXPECT_EQ(FlagsText(expected.flags), FlagsText(Compiled().StoredTypeFlags(index).value_or(0)));
         if (expected.kind == TKIND_COCLASS) {
-            EXPECT_EQ(Hex(expected.flags), Hex(attributes.wTypeFlags));
+            EXPECT_EQ(FlagsText(expected.flags), FlagsText(attributes.wTypeFlags));
         }
         EXPECT_EQ(1, attributes.wMajorVerNum);
         EXPECT_EQ(0, attributes.wMinorVerNum);
@@ -217,7 +217,7 @@ TEST_F(TypeLibraryTest, DefaultInterfaceIsDualOverIDispatchWithTheTwoAccessors) 
 
     TYPEATTR attributes = AttributesOf(*vtable);
     EXPECT_EQ(TKIND_INTERFACE, attributes.typekind);
-    EXPECT_EQ(Hex(kDualFlags), Hex(attributes.wTypeFlags));
+    EXPECT_EQ(FlagsText(kDualFlags), FlagsText(attributes.wTypeFlags));
     EXPECT_EQ(IID__cBrevon, attributes.guid);
     EXPECT_EQ(2, attributes.cFuncs) << "members of its own";
     EXPECT_EQ(9u * sizeof(void*), attributes.cbSizeVft) << "IDispatch's seven, then two";

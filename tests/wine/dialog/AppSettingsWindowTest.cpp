@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "DialogDriver.h"
-#include "lookup/mRegistryStuff.h"
 #include "core/Failure.h"
+#include "lookup/mRegistryStuff.h"
 #include "platform/SettingsStore.h"
 #include "platform/win32/VbSettingsStore.h"
 #include "settings/win32/AppSettingsWindow.h"

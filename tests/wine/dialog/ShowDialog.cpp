@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "lookup/mRegistryStuff.h"
 #include "core/Failure.h"
+#include "lookup/mRegistryStuff.h"
 #include "platform/SettingsStore.h"
 #include "settings/win32/AppSettingsWindow.h"
 #include "settings/win32/Win32AppSettingsDialog.h"

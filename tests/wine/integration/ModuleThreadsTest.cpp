@@ -56,7 +56,8 @@ std::string UseModuleOnce() {
         {
             win32::ComPtr<IClassFactory> factory;
             if (getClassObject) {
-                const HRESULT got = getClassObject(addInClass, IID_IClassFactory, factory.PutVoid());
+                const HRESULT got =
+                    getClassObject(addInClass, IID_IClassFactory, factory.PutVoid());
                 expect(got == S_OK, "DllGetClassObject " + HexStatus(got));
             }
             if (factory) {

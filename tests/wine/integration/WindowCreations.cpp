@@ -20,8 +20,11 @@ LRESULT CALLBACK WatchWindows(int code, WPARAM wParam, LPARAM lParam) {
                     current->Add({Sighting::Kind::Box, {}, {}, testing::BoxIcon::None, 0});
                 } else {
                     const bool named = created.lpszName && !IS_INTRESOURCE(created.lpszName);
-                    current->Add({Sighting::Kind::Window, named ? created.lpszName : L"", {},
-                                  testing::BoxIcon::None, 0});
+                    current->Add({Sighting::Kind::Window,
+                                  named ? created.lpszName : L"",
+                                  {},
+                                  testing::BoxIcon::None,
+                                  0});
                 }
             } catch (...) {
                 // Out of memory: the window is missing from the journal, and the test fails.

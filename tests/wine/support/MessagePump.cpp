@@ -28,7 +28,8 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min(left, kLongestWait).count()),
+        MsgWaitForMultipleObjectsEx(0, nullptr,
+                                    static_cast<DWORD>(std::min(left, kLongestWait).count()),
                                     QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
