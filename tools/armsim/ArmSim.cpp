@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Failure.h"
+#include "tests/wine/support/HexStatus.h"
 #include "tools/armsim/PartChangeWriter.h"
 
 namespace {
@@ -30,12 +31,6 @@ void Print(FILE* stream, const std::wstring& text) {
                         nullptr, nullptr);
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
     std::fflush(stream);
-}
-
-std::wstring Hex(brevon::Status status) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(status));
-    return text;
 }
 
 struct Options {
@@ -83,7 +78,8 @@ int Run(const Options& options) {
             file = PartChangeFile();
         } catch (const brevon::Failure& failure) {
             Print(stderr, L"armsim: the arm software's registry entry cannot be read (" +
-                              Hex(failure.status()) + L"); give --file PATH\n");
+                              brevon::testing::WideHexStatus(failure.status()) +
+                              L"); give --file PATH\n");
             return 1;
         }
     }
@@ -115,7 +111,8 @@ int wmain(int argc, wchar_t** argv) {
     try {
         return Run(options);
     } catch (const brevon::Failure& failure) {
-        Print(stderr, L"armsim: writing failed with " + Hex(failure.status()) + L"\n");
+        Print(stderr, L"armsim: writing failed with " +
+                          brevon::testing::WideHexStatus(failure.status()) + L"\n");
     } catch (...) {
         Print(stderr, L"armsim: writing failed\n");
     }

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "core/Failure.h"
+#include "platform/win32/com/Unique.h"
+#include "tests/wine/support/Handles.h"
 
 namespace brevon::armsim {
 namespace {
@@ -33,15 +35,12 @@ class File {
     File(const std::wstring& path, DWORD access, DWORD disposition)
         : handle_(CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr)) {
-        if (handle_ == INVALID_HANDLE_VALUE) FailWithLastError();
+        if (!handle_) FailWithLastError();
     }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    ~File() { CloseHandle(handle_); }
 
     void Write(std::string_view content) {
         DWORD written = 0;
-        if (!WriteFile(handle_, content.data(), static_cast<DWORD>(content.size()), &written,
+        if (!WriteFile(handle_.Get(), content.data(), static_cast<DWORD>(content.size()), &written,
                        nullptr)) {
             FailWithLastError();
         }
@@ -49,7 +48,7 @@ class File {
     }
 
   private:
-    HANDLE handle_;
+    testing::UniqueFile handle_;
 };
 
 void WriteWhole(const std::wstring& path, std::string_view content) {
@@ -66,15 +65,15 @@ std::string PartChangeLine(std::wstring_view part, std::wstring_view prefix) {
 }
 
 std::wstring PartChangeFile() {
-    HKEY key = nullptr;
-    const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kArmKey, 0, KEY_READ, &key);
+    win32::UniqueKey key;
+    const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kArmKey, 0, KEY_READ, key.Put());
     if (opened != ERROR_SUCCESS) Fail(HRESULT_FROM_WIN32(static_cast<DWORD>(opened)));
     wchar_t folder[MAX_PATH] = {};
     DWORD size = sizeof folder - sizeof(wchar_t);
     DWORD type = 0;
-    const LONG read =
-        RegQueryValueExW(key, kArmValue, nullptr, &type, reinterpret_cast<BYTE*>(folder), &size);
-    RegCloseKey(key);
+    const LONG read = RegQueryValueExW(key.Get(), kArmValue, nullptr, &type,
+                                       reinterpret_cast<BYTE*>(folder), &size);
+    key.Reset();
     if (read != ERROR_SUCCESS) Fail(HRESULT_FROM_WIN32(static_cast<DWORD>(read)));
     if (type != REG_SZ) Fail(HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
     std::wstring path(folder, size / sizeof(wchar_t));

@@ -3,9 +3,10 @@
 #include <cwchar>
 
 #include "core/Failure.h"
+#include "platform/win32/com/Dispatch.h"
+#include "platform/win32/com/Implements.h"
+#include "platform/win32/com/ModuleCount.h"
 #include "tools/demo/HostCallText.h"
-
-using Microsoft::WRL::ComPtr;
 
 namespace brevon::demo {
 namespace {
@@ -25,34 +26,32 @@ const wchar_t* Truth(VARIANT_BOOL value) {
 
 }  // namespace
 
-DemoHost::DemoHost(Transcript& transcript, Journal& journal)
+DemoHost::DemoHost(Transcript& transcript, testing::Journal& journal)
     : transcript_(transcript), journal_(journal) {}
 
 DemoHost::~DemoHost() {
     addIn_.Reset();
-    if (host_) host_->SetObserver(nullptr);
-    if (observer_) observer_->SetHost(nullptr);
-    host_.Reset();
-    manager_.Reset();
+    if (host_ && observer_) host_->SetObserver(nullptr);
+    if (observer_) observer_->Detach();
 }
 
 void DemoHost::Create() {
     CLSID addInClass{};
     Check(CLSIDFromProgID(kAddInProgId, &addInClass));
-    ComPtr<IUnknown> object;
+    win32::ComPtr<IUnknown> object;
     Check(CoCreateInstance(addInClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                           reinterpret_cast<void**>(object.GetAddressOf())));
-    Check(object.As(&addIn_));
+                           object.PutVoid()));
+    Check(object.As(addIn_));
     addInModule_ = GetModuleHandleW(kAddInModule);
     transcript_.Write(Source::Demo, L"created " + std::wstring(kAddInProgId) + L" from " +
                                         ModulePath(addInModule_) +
                                         L"; it offers IPowerSolutionAddIn");
 
     Check(CoCreateInstance(CLSID_StandInAddInManager, nullptr, CLSCTX_INPROC_SERVER,
-                           IID_IAddInManager, reinterpret_cast<void**>(manager_.GetAddressOf())));
-    Check(manager_.As(&host_));
-    observer_.Attach(HostObserver::Create(transcript_, journal_));
-    observer_->SetHost(host_.Get());
+                           IID_IAddInManager, manager_.PutVoid()));
+    Check(manager_.As(host_));
+    observer_ = win32::Make<testing::HostObserver>(
+        journal_, [this](const testing::Sighting& sighting) { Tell(sighting); });
     Check(host_->SetObserver(observer_.Get()));
     transcript_.Write(Source::Demo, L"created the stand-in host's add-in manager from " +
                                         ModulePath(GetModuleHandleW(kStandInHostModule)));
@@ -85,11 +84,36 @@ void DemoHost::ReleaseAddIn() {
     transcript_.Write(Source::Demo, L"released the add-in object");
 }
 
+DemoHost::ObserverRelease DemoHost::ReleaseObserver() {
+    ObserverRelease release{host_->SetObserver(nullptr), observer_->References(), false};
+    observer_->Detach();
+    // Freed with the demo's reference: the module's count of its live objects drops by one.
+    const long before = win32::ModuleCount::Objects();
+    observer_.Reset();
+    release.freed = win32::ModuleCount::Objects() == before - 1;
+    return release;
+}
+
 std::wstring DemoHost::ModuleHandleText() const {
     wchar_t text[16];
     std::swprintf(text, 16, L"0x%08lX",
                   static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(addInModule_)));
     return text;
+}
+
+void DemoHost::Tell(const testing::Sighting& sighting) {
+    if (sighting.kind == testing::Sighting::Kind::Call) {
+        transcript_.Write(Source::Host, ReadableCall(sighting.text, ActiveDocument()));
+    } else if (sighting.kind == testing::Sighting::Kind::Event) {
+        transcript_.Write(Source::Watcher, ReadableEvent(sighting.text));
+    }
+}
+
+std::wstring DemoHost::ActiveDocument() const {
+    if (!host_) return {};
+    win32::Bstr name;
+    if (FAILED(host_->get_ActiveDocumentName(name.Put()))) return {};
+    return win32::TextOfBstr(name.Get());
 }
 
 }  // namespace brevon::demo

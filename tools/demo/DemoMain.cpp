@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "UnmanagedWindows.h"
 #include "core/Failure.h"
+#include "tests/wine/support/Journal.h"
+#include "tests/wine/support/UnmanagedWindows.h"
 #include "tools/armsim/PartChangeWriter.h"
 #include "tools/demo/DemoHost.h"
 #include "tools/demo/HostCallText.h"
 #include "tools/demo/InteractiveWindow.h"
-#include "tools/demo/Journal.h"
 #include "tools/demo/Scenario.h"
 #include "tools/demo/StoredSetting.h"
 #include "tools/demo/Transcript.h"
@@ -117,7 +117,7 @@ int RunInteractive(DemoHost& host, Transcript& transcript) {
 
 int Run(const Options& options) {
     Transcript transcript;
-    Journal journal;
+    brevon::testing::Journal journal;
     transcript.Heading(L"The Brevon add-in in the stand-in host");
     const WindowWatcher watcher(transcript, journal,
                                 {!options.interactive, options.parts, options.pictures});

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/wine/support/HexStatus.h"
 #include "tools/demo/Transcript.h"
 
 namespace brevon::demo {
@@ -105,8 +106,7 @@ long EventAnswer(const std::wstring& line) {
 
 std::wstring StatusText(long status) {
     if (status == 0) return L"S_OK";
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(status));
+    const std::wstring text = testing::WideHexStatus(status);
     static const struct {
         unsigned long status;
         const wchar_t* name;
@@ -116,7 +116,7 @@ std::wstring StatusText(long status) {
         {0x800A003Eul, L"input past end of file"}, {0x800A005Bul, L"object variable not set"}};
     for (const auto& known : kNames) {
         if (known.status == static_cast<unsigned long>(status)) {
-            return std::wstring(text) + L" (" + known.name + L")";
+            return text + L" (" + known.name + L")";
         }
     }
     return text;

@@ -3,16 +3,18 @@
 #include <windows.h>
 
 #include "core/Failure.h"
+#include "tests/wine/support/MessagePump.h"
 #include "tools/armsim/PartChangeWriter.h"
 #include "tools/demo/AddInTexts.h"
 #include "tools/demo/HostCallText.h"
-#include "tools/demo/MessagePump.h"
 #include "tools/demo/StoredSetting.h"
 
 namespace brevon::demo {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::BoxIcon;
+using testing::Sighting;
 
 constexpr auto kQuiet = 400ms;      // nothing more comes after this long
 constexpr auto kStepTimeout = 10s;  // what a step waits for comes well within this
@@ -29,6 +31,7 @@ bool Counts(const Sighting& sighting, bool everyCall) {
             return false;
         case Sighting::Kind::Box:
         case Sighting::Kind::Dialog:
+        case Sighting::Kind::Window:
             return true;
         case Sighting::Kind::Call:
             break;
@@ -41,10 +44,12 @@ bool Counts(const Sighting& sighting, bool everyCall) {
 std::wstring Seen(const Sighting& sighting) {
     switch (sighting.kind) {
         case Sighting::Kind::Box:
-            return L"box " + Quoted(sighting.title) + L" with " + sighting.icon + L": " +
+            return L"box " + Quoted(sighting.title) + L" with " + IconText(sighting.icon) + L": " +
                    Quoted(sighting.text);
         case Sighting::Kind::Dialog:
             return L"dialog " + Quoted(sighting.title) + L", folder typed " + Quoted(sighting.text);
+        case Sighting::Kind::Window:
+            return L"window " + Quoted(sighting.text);
         case Sighting::Kind::Call:
         case Sighting::Kind::Event:
             break;
@@ -77,8 +82,8 @@ std::wstring Joined(const std::vector<std::wstring>& parts, const wchar_t* separ
 
 }  // namespace
 
-Scenario::Scenario(DemoHost& host, Transcript& transcript, Journal& journal, Watchdog& watchdog,
-                   ScenarioSettings settings)
+Scenario::Scenario(DemoHost& host, Transcript& transcript, testing::Journal& journal,
+                   Watchdog& watchdog, ScenarioSettings settings)
     : host_(host),
       transcript_(transcript),
       journal_(journal),
@@ -113,7 +118,7 @@ bool Scenario::Run() {
                        [&] { write(L"MOVE", WriteMethod::Plain); }, {}) &&
             PartChange(L"P300 named, whose document is missing: the warning, then its box",
                        [&] { write(L"P300", WriteMethod::Plain); },
-                       {{Warning(), Box(kErrorTitle, L"exclamation icon",
+                       {{Warning(), Box(kErrorTitle, BoxIcon::Exclamation,
                                         kMissingDocumentText + Document(L"P300"))}}) &&
             PartChange(
                 L"P100 written in two goes: first the line without its CR LF, nothing "
@@ -169,12 +174,12 @@ bool Scenario::Connect() {
              L"launcher registered"),
     };
     if (!settings_.registryEntry) {
-        expected.items.push_back(Box(kErrorTitle, L"exclamation icon", kMissingRegistryEntryText));
+        expected.items.push_back(Box(kErrorTitle, BoxIcon::Exclamation, kMissingRegistryEntryText));
     }
     expected.items.push_back(Call(L"CreateFileWatcher()", L"watcher created"));
     expected.items.push_back(Call(L"Watch(\"" + file_ + L"\", 0)", L"watcher started"));
     if (settings_.firstRun) {
-        expected.items.push_back(Box(kErrorTitle, L"information icon", kMissingDirectoryText));
+        expected.items.push_back(Box(kErrorTitle, BoxIcon::Information, kMissingDirectoryText));
         expected.items.push_back({L"dialog " + Quoted(kDialogCaption) + L", folder typed " +
                                       Quoted(settings_.partsDirectory),
                                   L"folder chosen in the dialog"});
@@ -228,6 +233,10 @@ bool Scenario::Disconnect() {
     Settle(mark, expected, false);
     if (!Check(L"disconnect", mark, expected)) return false;
     host_.ReleaseAddIn();
+    return CheckNothingHeld();
+}
+
+bool Scenario::CheckNothingHeld() {
     const struct {
         StandInObject which;
         const wchar_t* name;
@@ -246,24 +255,45 @@ bool Scenario::Disconnect() {
     const std::wstring verdict = none ? L"ok: the add-in holds none of the host's objects: "
                                       : L"FAILED: references still held on the host's objects: ";
     transcript_.Write(Source::Check, verdict + Joined(counts, L", "));
-    return none;
+
+    // The demo's own object: only its reference is left once the host has let go of it.
+    const DemoHost::ObserverRelease observer = host_.ReleaseObserver();
+    const std::wstring held = std::to_wstring(observer.references) +
+                              (observer.references == 1 ? L" reference" : L" references");
+    const bool released = SUCCEEDED(observer.taken) && observer.references == 1 && observer.freed;
+    if (released) {
+        transcript_.Write(Source::Check, L"ok: the host's observer holds " + held +
+                                             L", the demo's own, and is freed on release");
+    } else if (FAILED(observer.taken)) {
+        transcript_.Write(Source::Check, L"FAILED: the host would not let go of its observer: " +
+                                             StatusText(observer.taken));
+    } else {
+        transcript_.Write(
+            Source::Check,
+            L"FAILED: the host's observer holds " + held +
+                (observer.references == 1 ? L", the demo's own" : L", not only the demo's own") +
+                (observer.freed ? L"" : L", and is not freed on release"));
+    }
+    return none && released;
 }
 
 void Scenario::Settle(std::size_t mark, const Expected& expected, bool needEvent) {
-    PumpUntil(kStepTimeout, [&] {
-        const std::vector<Sighting> since = journal_.Since(mark);
-        const std::vector<long> answers = EventAnswers(since);
-        if (needEvent && answers.empty()) return false;
-        if (expected.eventFails &&
-            std::none_of(answers.begin(), answers.end(), [](long answer) { return answer < 0; })) {
-            return false;
-        }
-        if (SeenSince(since, expected.everyCall).size() < expected.items.size()) return false;
-        if (expected.fileMatters && !file_.empty() && FileThere() != expected.fileStays) {
-            return false;
-        }
-        return std::chrono::steady_clock::now() - journal_.LastAdded() >= kQuiet;
-    });
+    testing::PumpUntil(
+        [&] {
+            const std::vector<Sighting> since = journal_.Since(mark);
+            const std::vector<long> answers = EventAnswers(since);
+            if (needEvent && answers.empty()) return false;
+            if (expected.eventFails && std::none_of(answers.begin(), answers.end(),
+                                                    [](long answer) { return answer < 0; })) {
+                return false;
+            }
+            if (SeenSince(since, expected.everyCall).size() < expected.items.size()) return false;
+            if (expected.fileMatters && !file_.empty() && FileThere() != expected.fileStays) {
+                return false;
+            }
+            return std::chrono::steady_clock::now() - journal_.LastAdded() >= kQuiet;
+        },
+        kStepTimeout);
     watchdog_.Disarm();
 }
 
@@ -322,12 +352,12 @@ bool Scenario::Check(const std::wstring& title, std::size_t mark, const Expected
 }
 
 Scenario::Item Scenario::Call(const std::wstring& line, const std::wstring& brief) const {
-    return {Seen({Sighting::Kind::Call, line, {}, {}}), brief};
+    return {Seen({Sighting::Kind::Call, line, {}, BoxIcon::None, 0}), brief};
 }
 
-Scenario::Item Scenario::Box(const std::wstring& title, const std::wstring& icon,
+Scenario::Item Scenario::Box(const std::wstring& title, BoxIcon icon,
                              const std::wstring& text) const {
-    return {Seen({Sighting::Kind::Box, text, title, icon}), L"box " + Quoted(title)};
+    return {Seen({Sighting::Kind::Box, text, title, icon, 0}), L"box " + Quoted(title)};
 }
 
 Scenario::Item Scenario::Opened(const std::wstring& part) const {
@@ -345,7 +375,7 @@ std::vector<Scenario::Item> Scenario::OpenedWithCommands(const std::wstring& par
 }
 
 Scenario::Item Scenario::Warning() const {
-    return Box(kWarningTitle, L"exclamation icon", kWarningText);
+    return Box(kWarningTitle, BoxIcon::Exclamation, kWarningText);
 }
 
 std::wstring Scenario::Document(const std::wstring& part) const {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/support/BoxReader.h"
+#include "tests/wine/support/Journal.h"
 #include "tools/demo/DemoHost.h"
-#include "tools/demo/Journal.h"
 #include "tools/demo/Transcript.h"
 #include "tools/demo/Watchdog.h"
 
@@ -22,7 +23,7 @@ struct ScenarioSettings {
 
 class Scenario {
   public:
-    Scenario(DemoHost& host, Transcript& transcript, Journal& journal, Watchdog& watchdog,
+    Scenario(DemoHost& host, Transcript& transcript, testing::Journal& journal, Watchdog& watchdog,
              ScenarioSettings settings);
 
     // Every step in turn; false, after a line that says why, at the first that did not happen
@@ -47,13 +48,15 @@ class Scenario {
     bool PartChange(const std::wstring& title, const std::function<void()>& write,
                     const Expected& expected);
     bool Disconnect();
+    // The host's objects that the add-in held, and the host's observer, once it is all over.
+    bool CheckNothingHeld();
 
     // Waits until what is expected has come and things have been quiet for a moment.
     void Settle(std::size_t mark, const Expected& expected, bool needEvent);
     bool Check(const std::wstring& title, std::size_t mark, const Expected& expected);
 
     Item Call(const std::wstring& line, const std::wstring& brief) const;
-    Item Box(const std::wstring& title, const std::wstring& icon, const std::wstring& text) const;
+    Item Box(const std::wstring& title, testing::BoxIcon icon, const std::wstring& text) const;
     Item Opened(const std::wstring& part) const;
     std::vector<Item> OpenedWithCommands(const std::wstring& part) const;
     Item Warning() const;
@@ -62,7 +65,7 @@ class Scenario {
 
     DemoHost& host_;
     Transcript& transcript_;
-    Journal& journal_;
+    testing::Journal& journal_;
     Watchdog& watchdog_;
     const ScenarioSettings settings_;
     std::wstring file_;  // where the arm software writes, empty without its registry entry

@@ -81,4 +81,10 @@ std::wstring Quoted(std::wstring_view text) {
     return quoted + L"\"";
 }
 
+std::wstring IconText(testing::BoxIcon icon) {
+    if (icon == testing::BoxIcon::None) return L"no icon";
+    const std::string name = testing::NameOf(icon);
+    return std::wstring(name.begin(), name.end()) + L" icon";
+}
+
 }  // namespace brevon::demo

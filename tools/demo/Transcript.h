@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/wine/support/BoxReader.h"
+
 namespace brevon::demo {
 
 // The column that says who saw or did what.
@@ -35,5 +37,8 @@ class Transcript {
 
 // `text` in double quotes, with CR and LF spelled \r and \n.
 std::wstring Quoted(std::wstring_view text);
+
+// A box's icon as the transcript names it: "exclamation icon", "no icon".
+std::wstring IconText(testing::BoxIcon icon);
 
 }  // namespace brevon::demo

@@ -1,33 +1,16 @@
 #include "tools/demo/WindowPicture.h"
 
 #include <wincodec.h>
-#include <wrl/client.h>
-
-#include <memory>
 
 #include "core/Failure.h"
-
-using Microsoft::WRL::ComPtr;
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Unique.h"
+#include "tests/wine/support/Handles.h"
 
 namespace brevon::demo {
 namespace {
 
 constexpr Status kFailed = static_cast<Status>(0x80004005u);  // E_FAIL: GDI sets no error
-
-struct ScreenDc {
-    HDC dc = GetDC(nullptr);
-    ~ScreenDc() { ReleaseDC(nullptr, dc); }
-};
-
-struct MemoryDc {
-    HDC dc;
-    explicit MemoryDc(HDC like) : dc(CreateCompatibleDC(like)) {}
-    ~MemoryDc() { DeleteDC(dc); }
-};
-
-struct BitmapDeleter {
-    void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
-};
 
 }  // namespace
 
@@ -39,9 +22,10 @@ void SaveWindowPicture(HWND window, const std::wstring& path) {
     if (width <= 0 || height <= 0) Fail(kInvalidArgument);
 
     // Copied from the screen, not painted anew: what the user sees, frame and all.
-    const ScreenDc screen;
-    const MemoryDc memory(screen.dc);
-    if (!screen.dc || !memory.dc) Fail(kFailed);
+    const testing::UniqueScreenDc screen(GetDC(nullptr));
+    if (!screen) Fail(kFailed);
+    const testing::UniqueMemoryDc memory(CreateCompatibleDC(screen.Get()));
+    if (!memory) Fail(kFailed);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -50,28 +34,30 @@ void SaveWindowPicture(HWND window, const std::wstring& path) {
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter> bitmap(
-        CreateDIBSection(screen.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const win32::UniqueBitmap bitmap(
+        CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap || !bits) Fail(kFailed);
-    const HGDIOBJ previous = SelectObject(memory.dc, bitmap.get());
-    const BOOL copied = BitBlt(memory.dc, 0, 0, width, height, screen.dc, frame.left, frame.top,
-                               SRCCOPY | CAPTUREBLT);
-    SelectObject(memory.dc, previous);
+    BOOL copied = FALSE;
+    {
+        const win32::SelectedInto selected(memory.Get(), bitmap.Get());
+        copied = BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), frame.left, frame.top,
+                        SRCCOPY | CAPTUREBLT);
+    }
     if (!copied) Fail(kFailed);
     GdiFlush();
 
     const UINT stride = (static_cast<UINT>(width) * 3 + 3) & ~3u;
-    ComPtr<IWICImagingFactory> factory;
+    win32::ComPtr<IWICImagingFactory> factory;
     Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                           IID_PPV_ARGS(&factory)));
-    ComPtr<IWICStream> stream;
-    Check(factory->CreateStream(&stream));
+                           __uuidof(IWICImagingFactory), factory.PutVoid()));
+    win32::ComPtr<IWICStream> stream;
+    Check(factory->CreateStream(stream.Put()));
     Check(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE));
-    ComPtr<IWICBitmapEncoder> encoder;
-    Check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder));
+    win32::ComPtr<IWICBitmapEncoder> encoder;
+    Check(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put()));
     Check(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache));
-    ComPtr<IWICBitmapFrameEncode> picture;
-    Check(encoder->CreateNewFrame(&picture, nullptr));
+    win32::ComPtr<IWICBitmapFrameEncode> picture;
+    Check(encoder->CreateNewFrame(picture.Put(), nullptr));
     Check(picture->Initialize(nullptr));
     Check(picture->SetSize(static_cast<UINT>(width), static_cast<UINT>(height)));
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;

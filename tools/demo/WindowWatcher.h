@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/demo/Journal.h"
+#include "tests/wine/support/Journal.h"
 #include "tools/demo/Transcript.h"
 
 namespace brevon::demo {
@@ -24,7 +24,7 @@ struct WindowWatcherOptions {
 
 class WindowWatcher {
   public:
-    WindowWatcher(Transcript& transcript, Journal& journal, WindowWatcherOptions options);
+    WindowWatcher(Transcript& transcript, testing::Journal& journal, WindowWatcherOptions options);
     WindowWatcher(const WindowWatcher&) = delete;
     WindowWatcher& operator=(const WindowWatcher&) = delete;
     ~WindowWatcher();
@@ -49,7 +49,7 @@ class WindowWatcher {
     void TakePicture(HWND window, const std::wstring& file);
 
     Transcript& transcript_;
-    Journal& journal_;
+    testing::Journal& journal_;
     const WindowWatcherOptions options_;
     std::vector<Shown> shown_;  // met and not yet gone
     std::set<std::wstring> pictured_;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "UnmanagedWindows.h"
+#include "tests/wine/support/UnmanagedWindows.h"
 
 int main(int argc, char** argv) {
     brevon::testing::UseUnmanagedWindows();

@@ -7,20 +7,21 @@
 #include <vector>
 
 #include "FakeDispatch.h"
-#include "StatusOf.h"
-#include "host/win32/HostIdentifiers.h"
 #include "core/Failure.h"
+#include "host/win32/HostIdentifiers.h"
+#include "platform/win32/com/Dispatch.h"
+#include "platform/win32/com/Implements.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::win32 {
 namespace {
 
 using brevon::testing::FakeDispatch;
-using brevon::testing::Hex;
 using brevon::testing::RecordedVariant;
 using brevon::testing::ReturnsNothing;
 using brevon::testing::StatusOf;
 
-class FakeAddInManager final : public IAddInManager {
+class FakeAddInManager final : public Implements<FakeAddInManager, IAddInManager> {
   public:
     struct Launcher {
         std::wstring text, caption;
@@ -33,37 +34,30 @@ class FakeAddInManager final : public IAddInManager {
         LONG cookie;
     };
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IAddInManager)) {
-            *object = static_cast<IAddInManager*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references; }
-
     HRESULT STDMETHODCALLTYPE AddLauncher(BSTR text, BSTR caption, LONG reserved, LONG cookie,
-                                          LONG* result) override {
-        launchers.push_back({std::wstring(text, SysStringLen(text)),
-                             std::wstring(caption, SysStringLen(caption)), reserved, cookie});
-        *result = 77;
-        return status;
+                                          LONG* result) noexcept override {
+        try {
+            launchers.push_back({TextOfBstr(text), TextOfBstr(caption), reserved, cookie});
+            *result = 77;
+            return status;
+        } catch (...) {
+            return StatusOfCurrentException();
+        }
     }
     HRESULT STDMETHODCALLTYPE SetLauncherBitmap(LONG moduleHandle, IDispatch* addIn,
-                                                VARIANT bitmapId, LONG cookie) override {
-        bitmaps.push_back({moduleHandle, addIn, RecordedVariant(bitmapId), cookie});
-        return status;
+                                                VARIANT bitmapId, LONG cookie) noexcept override {
+        try {
+            bitmaps.push_back({moduleHandle, addIn, RecordedVariant(bitmapId), cookie});
+            return status;
+        } catch (...) {
+            return StatusOfCurrentException();
+        }
     }
-    HRESULT STDMETHODCALLTYPE GetApplication(IDispatch** result) override {
-        *result = application;
-        if (application) application->AddRef();
+    HRESULT STDMETHODCALLTYPE GetApplication(IDispatch** result) noexcept override {
+        *result = ComPtr<IDispatch>(application).Detach();
         return status;
     }
 
-    ULONG references = 1;
     HRESULT status = S_OK;
     IDispatch* application = nullptr;
     std::vector<Launcher> launchers;
@@ -74,50 +68,50 @@ class AddInManagerAdapterTest : public ::testing::Test {
   protected:
     void TearDown() override {
         // Nothing is held once the adapters are gone.
-        EXPECT_EQ(manager_.references, 1u);
-        EXPECT_EQ(addIn_.References(), 1u);
-        EXPECT_EQ(application_.References(), 1u);
+        EXPECT_EQ(manager_->References(), 1u);
+        EXPECT_EQ(addIn_->References(), 1u);
+        EXPECT_EQ(application_->References(), 1u);
     }
 
     HMODULE module_ = GetModuleHandleW(nullptr);
-    FakeAddInManager manager_;
-    FakeDispatch addIn_;
-    FakeDispatch application_;
+    ComPtr<FakeAddInManager> manager_ = Make<FakeAddInManager>();
+    ComPtr<FakeDispatch> addIn_ = Make<FakeDispatch>();
+    ComPtr<FakeDispatch> application_ = Make<FakeDispatch>();
 };
 
 TEST_F(AddInManagerAdapterTest, RegistersTheBitmapWithTheModuleAndTheAddIn) {
-    AddInManagerAdapter(manager_, module_, addIn_).SetLauncherBitmap(101, -5);
-    ASSERT_EQ(manager_.bitmaps.size(), 1u);
-    const auto& bitmap = manager_.bitmaps[0];
+    AddInManagerAdapter(*manager_, module_, *addIn_).SetLauncherBitmap(101, -5);
+    ASSERT_EQ(manager_->bitmaps.size(), 1u);
+    const auto& bitmap = manager_->bitmaps[0];
     EXPECT_EQ(bitmap.moduleHandle, static_cast<LONG>(reinterpret_cast<LONG_PTR>(module_)));
-    EXPECT_EQ(bitmap.addIn, static_cast<IDispatch*>(&addIn_));
+    EXPECT_EQ(bitmap.addIn, static_cast<IDispatch*>(addIn_.Get()));
     EXPECT_EQ(bitmap.bitmapId.Type(), VT_I2);
     EXPECT_EQ(bitmap.bitmapId.Get().iVal, 101);
     EXPECT_EQ(bitmap.cookie, -5);
 }
 
 TEST_F(AddInManagerAdapterTest, AddsTheLauncherWithItsTexts) {
-    AddInManagerAdapter adapter(manager_, module_, addIn_);
+    AddInManagerAdapter adapter(*manager_, module_, *addIn_);
     EXPECT_EQ(adapter.AddLauncher(L"Brevon\r\nLaunches Brevon Add-In", L"Brevon", 0, 42), 77);
-    ASSERT_EQ(manager_.launchers.size(), 1u);
-    EXPECT_EQ(manager_.launchers[0].text, L"Brevon\r\nLaunches Brevon Add-In");
-    EXPECT_EQ(manager_.launchers[0].caption, L"Brevon");
-    EXPECT_EQ(manager_.launchers[0].reserved, 0);
-    EXPECT_EQ(manager_.launchers[0].cookie, 42);
+    ASSERT_EQ(manager_->launchers.size(), 1u);
+    EXPECT_EQ(manager_->launchers[0].text, L"Brevon\r\nLaunches Brevon Add-In");
+    EXPECT_EQ(manager_->launchers[0].caption, L"Brevon");
+    EXPECT_EQ(manager_->launchers[0].reserved, 0);
+    EXPECT_EQ(manager_->launchers[0].cookie, 42);
 }
 
 TEST_F(AddInManagerAdapterTest, HandsOutTheApplicationThroughItsInterface) {
-    application_.Grant(kHostApplicationIid);
-    application_.Member(L"RunCommand", ReturnsNothing());
-    manager_.application = &application_;
+    application_->Grant(kHostApplicationIid);
+    application_->Member(L"RunCommand", ReturnsNothing());
+    manager_->application = application_.Get();
     std::shared_ptr<HostApplication> host =
-        AddInManagerAdapter(manager_, module_, addIn_).GetApplication();
+        AddInManagerAdapter(*manager_, module_, *addIn_).GetApplication();
     ASSERT_TRUE(host);
     // It outlives the manager's adapter, and it is the object that the manager handed out.
     host->RunCommand(35010);
-    ASSERT_EQ(application_.Calls().size(), 1u);
-    EXPECT_EQ(application_.Calls()[0].member, L"RunCommand");
-    EXPECT_EQ(application_.References(), 2u);
+    ASSERT_EQ(application_->Calls().size(), 1u);
+    EXPECT_EQ(application_->Calls()[0].member, L"RunCommand");
+    EXPECT_EQ(application_->References(), 2u);
 }
 
 struct RefusalCase {
@@ -133,11 +127,11 @@ class AddInManagerRefusalTest : public AddInManagerAdapterTest,
 
 TEST_P(AddInManagerRefusalTest, GetApplicationFails) {
     const RefusalCase& refusal = GetParam();
-    if (refusal.grantsInterface) application_.Grant(kHostApplicationIid);
-    manager_.application = refusal.handsOutObject ? &application_ : nullptr;
-    manager_.status = refusal.managerStatus;
-    EXPECT_EQ(StatusOf([&] { AddInManagerAdapter(manager_, module_, addIn_).GetApplication(); }),
-              Hex(refusal.expected));
+    if (refusal.grantsInterface) application_->Grant(kHostApplicationIid);
+    manager_->application = refusal.handsOutObject ? application_.Get() : nullptr;
+    manager_->status = refusal.managerStatus;
+    EXPECT_HR(refusal.expected,
+              StatusOf([&] { AddInManagerAdapter(*manager_, module_, *addIn_).GetApplication(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase>& test) { return test.param.label; });
 
 TEST_F(AddInManagerAdapterTest, PassesOnTheManagersFailures) {
-    manager_.status = E_ACCESSDENIED;
-    AddInManagerAdapter adapter(manager_, module_, addIn_);
-    EXPECT_EQ(StatusOf([&] { adapter.SetLauncherBitmap(101, 1); }), Hex(E_ACCESSDENIED));
-    EXPECT_EQ(StatusOf([&] { adapter.AddLauncher(L"a", L"b", 0, 1); }), Hex(E_ACCESSDENIED));
+    manager_->status = E_ACCESSDENIED;
+    AddInManagerAdapter adapter(*manager_, module_, *addIn_);
+    EXPECT_HR(E_ACCESSDENIED, StatusOf([&] { adapter.SetLauncherBitmap(101, 1); }));
+    EXPECT_HR(E_ACCESSDENIED, StatusOf([&] { adapter.AddLauncher(L"a", L"b", 0, 1); }));
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 #pragma once
 // A scriptable stand-in for a host object: members by name, each answered by a handler, every
 // call recorded with its flags and arguments, and its reference count open to the test.
+//
+//   ComPtr<FakeDispatch> application = Make<FakeDispatch>();   // the test's one reference
+//   application->Member(L"RunCommand", ReturnsNothing());
+//   ...
+//   EXPECT_EQ(application->References(), 1u);                  // nothing else holds it
 #include <oaidl.h>
 #include <windows.h>
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
+
+#include "platform/win32/com/Dispatch.h"
+#include "platform/win32/com/Implements.h"
 
 namespace brevon::testing {
 
@@ -15,15 +22,14 @@ namespace brevon::testing {
 class RecordedVariant {
   public:
     explicit RecordedVariant(const VARIANT& value);
-    RecordedVariant(const RecordedVariant& other);
+    RecordedVariant(const RecordedVariant& other) : RecordedVariant(other.Get()) {}
     RecordedVariant& operator=(const RecordedVariant&) = delete;
-    ~RecordedVariant();
-    const VARIANT& Get() const { return value_; }
-    VARTYPE Type() const { return value_.vt; }
+    const VARIANT& Get() const { return value_.Get(); }
+    VARTYPE Type() const { return value_.Get().vt; }
     std::wstring Text() const;  // the BSTR of a VT_BSTR
 
   private:
-    VARIANT value_;
+    win32::Variant value_;
 };
 
 struct RecordedCall {
@@ -32,17 +38,12 @@ struct RecordedCall {
     std::vector<RecordedVariant> arguments;  // first argument first
 };
 
-class FakeDispatch : public IDispatch {
+class FakeDispatch final : public win32::Implements<FakeDispatch, IDispatch> {
   public:
     // Handlers see the arguments first one first and fill in the result, or the exception
     // record when they answer DISP_E_EXCEPTION.
     using Handler = std::function<HRESULT(const std::vector<RecordedVariant>&, VARIANT& result,
                                           EXCEPINFO& exception)>;
-
-    FakeDispatch();
-    FakeDispatch(const FakeDispatch&) = delete;
-    FakeDispatch& operator=(const FakeDispatch&) = delete;
-    virtual ~FakeDispatch();
 
     // Members get ids 100, 101, ... in the order they are added; adding a name again
     // replaces its handler.
@@ -50,19 +51,16 @@ class FakeDispatch : public IDispatch {
     // Further interfaces that QueryInterface grants with this IDispatch.
     void Grant(const IID& iid) { granted_.push_back(iid); }
 
-    ULONG References() const { return references_; }
     const std::vector<RecordedCall>& Calls() const { return calls_; }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references_; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
+    HRESULT QueryOther(REFIID iid, void** object) noexcept;
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) noexcept override;
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
-                                            DISPID* ids) override;
+                                            DISPID* ids) noexcept override;
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
                                      VARIANT* result, EXCEPINFO* exception,
-                                     UINT* argumentError) override;
+                                     UINT* argumentError) noexcept override;
 
   private:
     struct Entry {
@@ -72,7 +70,6 @@ class FakeDispatch : public IDispatch {
     std::vector<Entry> members_;
     std::vector<IID> granted_;
     std::vector<RecordedCall> calls_;
-    ULONG references_ = 1;  // the test's own
 };
 
 // Handlers for the common answers.

@@ -14,27 +14,39 @@
 #include <vector>
 
 #include "FakeDispatch.h"
-#include "StatusOf.h"
 #include "host/win32/HostIdentifiers.h"
 #include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
+#include "platform/win32/com/Implements.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::win32 {
 namespace {
 
 using brevon::testing::FakeDispatch;
-using brevon::testing::Hex;
 using brevon::testing::StatusOf;
 
 constexpr DISPID kWatchId = 5;
 // The member id of OnFileChanged when the watcher tells none.
 constexpr DISPID kFallbackId = 1;
 
+// The class information the watcher hands out when it has some: a tear-off of its own, so that
+// the watcher offers IProvideClassInfo only while it has information to give.
+class ClassInfoProvider final : public Implements<ClassInfoProvider, IProvideClassInfo> {
+  public:
+    explicit ClassInfoProvider(ComPtr<ITypeInfo> info) noexcept : info_(std::move(info)) {}
+    HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) noexcept override {
+        return info_.CopyTo(info);
+    }
+
+  private:
+    ComPtr<ITypeInfo> info_;
+};
+
 // The watcher: Watch by name, one connection point for the events interface, and its class
 // information when it is given some.
-class FakeWatcher final : public IDispatch,
-                          public IConnectionPointContainer,
-                          public IConnectionPoint,
-                          public IProvideClassInfo {
+class FakeWatcher final
+    : public Implements<FakeWatcher, IDispatch, IConnectionPointContainer, IConnectionPoint> {
   public:
     struct WatchCall {
         VARTYPE pathType;
@@ -43,72 +55,66 @@ class FakeWatcher final : public IDispatch,
         LONG flags;
     };
 
-    ~FakeWatcher() { DropSink(); }
-
-    // Raises an event as a connection point does; S_OK when nobody listens.
+    // Raises an event as a connection point does; S_OK when nobody listens. The sink is not
+    // held for the call: keeping itself alive through a handler is the sink's own business.
     HRESULT Fire(DISPID member, std::vector<VARIANT> arguments) {
-        if (!sink) return S_OK;
+        IDispatch* const listening = sink.Get();
+        if (!listening) return S_OK;
         DISPPARAMS parameters{arguments.data(), nullptr, static_cast<UINT>(arguments.size()), 0};
-        return sink->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
-                            nullptr, nullptr, nullptr);
-    }
-    void DropSink() {
-        if (sink) sink->Release();
-        sink = nullptr;
+        return listening->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD,
+                                 &parameters, nullptr, nullptr, nullptr);
     }
 
     // Settings.
     bool grantsWatcherInterface = true;
-    ITypeInfo* classInfo = nullptr;
+    ComPtr<ITypeInfo> classInfo;
     HRESULT adviseStatus = S_OK;
     bool holdsSinkAfterUnadvise = false;
 
     // What happened.
-    ULONG references = 1;
-    IDispatch* sink = nullptr;
+    ComPtr<IDispatch> sink;
     bool sinkAnswersEventsInterface = false;
     int advises = 0;
     std::vector<DWORD> unadvised;
     std::vector<WatchCall> watches;
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        *object = nullptr;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-            (grantsWatcherInterface && IsEqualIID(iid, kFileWatcherIid)))
-            *object = static_cast<IDispatch*>(this);
-        else if (IsEqualIID(iid, IID_IConnectionPointContainer))
-            *object = static_cast<IConnectionPointContainer*>(this);
-        else if (IsEqualIID(iid, IID_IConnectionPoint))
-            *object = static_cast<IConnectionPoint*>(this);
-        else if (classInfo && IsEqualIID(iid, IID_IProvideClassInfo))
-            *object = static_cast<IProvideClassInfo*>(this);
-        if (!*object) return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
+    HRESULT QueryOther(REFIID iid, void** object) noexcept {
+        if (grantsWatcherInterface && IsEqualIID(iid, kFileWatcherIid)) {
+            *object = ComPtr<IDispatch>(this).Detach();
+            return S_OK;
+        }
+        if (classInfo && IsEqualIID(iid, IID_IProvideClassInfo)) {
+            return MakeAs<ClassInfoProvider>(iid, object, classInfo);
+        }
+        return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
-    ULONG STDMETHODCALLTYPE Release() override { return --references; }
 
     // IDispatch
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override {
         *count = 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) noexcept override {
+        return E_NOTIMPL;
+    }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT, LCID,
-                                            DISPID* ids) override {
+                                            DISPID* ids) noexcept override {
         if (_wcsicmp(names[0], L"Watch") != 0) return DISP_E_UNKNOWNNAME;
         ids[0] = kWatchId;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters,
-                                     VARIANT* result, EXCEPINFO*, UINT*) override {
+                                     VARIANT* result, EXCEPINFO*, UINT*) noexcept override {
         if (id != kWatchId) return DISP_E_MEMBERNOTFOUND;
         if (parameters->cArgs != 2) return DISP_E_BADPARAMCOUNT;
         const VARIANT& path = parameters->rgvarg[1];
         const VARIANT& flags = parameters->rgvarg[0];
-        watches.push_back({path.vt, path.vt == VT_BSTR ? path.bstrVal : L"", flags.vt, flags.lVal});
+        try {
+            watches.push_back({path.vt, path.vt == VT_BSTR ? TextOfBstr(path.bstrVal) : L"",
+                               flags.vt, flags.lVal});
+        } catch (...) {
+            return StatusOfCurrentException();
+        }
         // An answer that is no number: the add-in must not care.
         result->vt = VT_BSTR;
         result->bstrVal = SysAllocString(L"watching");
@@ -116,70 +122,61 @@ class FakeWatcher final : public IDispatch,
     }
 
     // IConnectionPointContainer
-    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override {
+    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) noexcept override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
+    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid,
+                                                  IConnectionPoint** point) noexcept override {
         *point = nullptr;
         if (!IsEqualIID(iid, kFileWatcherEventsIid)) return CONNECT_E_NOCONNECTION;
-        *point = this;
-        AddRef();
+        *point = ComPtr<IConnectionPoint>(this).Detach();
         return S_OK;
     }
 
     // IConnectionPoint
-    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
+    HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) noexcept override {
         *iid = kFileWatcherEventsIid;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer**) override {
+    HRESULT STDMETHODCALLTYPE
+    GetConnectionPointContainer(IConnectionPointContainer**) noexcept override {
         return E_NOTIMPL;
     }
-    HRESULT STDMETHODCALLTYPE Advise(IUnknown* listener, DWORD* cookie) override {
+    HRESULT STDMETHODCALLTYPE Advise(IUnknown* listener, DWORD* cookie) noexcept override {
         ++advises;
         if (FAILED(adviseStatus)) return adviseStatus;
-        IUnknown* events = nullptr;
-        sinkAnswersEventsInterface = SUCCEEDED(
-            listener->QueryInterface(kFileWatcherEventsIid, reinterpret_cast<void**>(&events)));
-        if (events) events->Release();
-        listener->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&sink));
+        const ComPtr<IUnknown> subscriber(listener);
+        ComPtr<IUnknown> events;
+        sinkAnswersEventsInterface =
+            SUCCEEDED(subscriber.QueryInterface(kFileWatcherEventsIid, events));
+        subscriber.QueryInterface(IID_IDispatch, sink);
         *cookie = 0x5150;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
-        unadvised.push_back(cookie);
-        if (!holdsSinkAfterUnadvise) DropSink();
+    HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) noexcept override {
+        try {
+            unadvised.push_back(cookie);
+        } catch (...) {
+            return StatusOfCurrentException();
+        }
+        if (!holdsSinkAfterUnadvise) sink.Reset();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-
-    // IProvideClassInfo
-    HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override {
-        *info = classInfo;
-        classInfo->AddRef();
-        return S_OK;
+    HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) noexcept override {
+        return E_NOTIMPL;
     }
 };
 
 // Hands out the current test's watcher to CoCreateInstance.
-class FakeWatcherClass final : public IClassFactory {
+class FakeWatcherClass final : public Implements<FakeWatcherClass, IClassFactory> {
   public:
-    explicit FakeWatcherClass(FakeWatcher& watcher) : watcher_(watcher) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        *object = nullptr;
-        if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory))
-            return E_NOINTERFACE;
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+    explicit FakeWatcherClass(FakeWatcher& watcher) noexcept : watcher_(watcher) {}
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid,
+                                             void** object) noexcept override {
         if (outer) return CLASS_E_NOAGGREGATION;
         return watcher_.QueryInterface(iid, object);
     }
-    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) noexcept override { return S_OK; }
 
   private:
     FakeWatcher& watcher_;
@@ -206,102 +203,113 @@ VARIANT I4(LONG value) {
 class FileWatcherAdapterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(CoRegisterClassObject(kFileWatcherClsid, &class_, CLSCTX_INPROC_SERVER,
-                                        REGCLS_MULTIPLEUSE, &registration_),
-                  S_OK);
+        ASSERT_HR(S_OK, CoRegisterClassObject(kFileWatcherClsid, class_.Get(), CLSCTX_INPROC_SERVER,
+                                              REGCLS_MULTIPLEUSE, &registration_));
     }
     void TearDown() override {
         subscribed_.reset();
         CoRevokeClassObject(registration_);
+        watcher_->sink.Reset();
         // Nothing is held once the adapter is gone.
-        EXPECT_EQ(watcher_.references, 1u);
-        EXPECT_EQ(addIn_.References(), 1u);
+        EXPECT_EQ(watcher_->References(), 1u);
+        EXPECT_EQ(addIn_->References(), 1u);
     }
 
     void Subscribe() {
         subscribed_ = factory_.Create(events_);
         ASSERT_TRUE(subscribed_);
-        ASSERT_TRUE(watcher_.sink);
+        ASSERT_TRUE(watcher_->sink);
     }
 
-    FakeWatcher watcher_;
-    FakeWatcherClass class_{watcher_};
+    ComPtr<FakeWatcher> watcher_ = Make<FakeWatcher>();
+    ComPtr<FakeWatcherClass> class_ = Make<FakeWatcherClass>(*watcher_);
     DWORD registration_ = 0;
-    FakeDispatch addIn_;
-    FileWatcherFactoryAdapter factory_{addIn_};
+    ComPtr<FakeDispatch> addIn_ = Make<FakeDispatch>();
+    FileWatcherFactoryAdapter factory_{*addIn_};
     RecordingEvents events_;
     std::unique_ptr<FileWatcher> subscribed_;
 };
 
 TEST_F(FileWatcherAdapterTest, WatchesWhileSubscribed) {
     Subscribe();
-    EXPECT_EQ(watcher_.advises, 1);
-    EXPECT_TRUE(watcher_.sinkAnswersEventsInterface);
+    EXPECT_EQ(watcher_->advises, 1);
+    EXPECT_TRUE(watcher_->sinkAnswersEventsInterface);
     EXPECT_NO_THROW(subscribed_->Watch(L"D:\\Arm\\Armdata\\Brevon.txt", 0));
-    ASSERT_EQ(watcher_.watches.size(), 1u);
-    EXPECT_EQ(watcher_.watches[0].pathType, VT_BSTR);
-    EXPECT_EQ(watcher_.watches[0].path, L"D:\\Arm\\Armdata\\Brevon.txt");
-    EXPECT_EQ(watcher_.watches[0].flagsType, VT_I4);
-    EXPECT_EQ(watcher_.watches[0].flags, 0);
+    ASSERT_EQ(watcher_->watches.size(), 1u);
+    EXPECT_EQ(watcher_->watches[0].pathType, VT_BSTR);
+    EXPECT_EQ(watcher_->watches[0].path, L"D:\\Arm\\Armdata\\Brevon.txt");
+    EXPECT_EQ(watcher_->watches[0].flagsType, VT_I4);
+    EXPECT_EQ(watcher_->watches[0].flags, 0);
 
-    // Without type information any call with one argument is the event.
-    EXPECT_EQ(watcher_.Fire(kFallbackId, {I4(2)}), S_OK);
-    EXPECT_EQ(watcher_.Fire(9, {I4(4)}), S_OK);
+    // Without type information every call with one argument is the event.
+    EXPECT_HR(S_OK, watcher_->Fire(kFallbackId, {I4(2)}));
+    EXPECT_HR(S_OK, watcher_->Fire(9, {I4(4)}));
     EXPECT_EQ(events_.changes, (std::vector<std::int32_t>{2, 4}));
 
     subscribed_.reset();
-    EXPECT_EQ(watcher_.unadvised, std::vector<DWORD>{0x5150});
-    EXPECT_EQ(watcher_.sink, nullptr);
+    EXPECT_EQ(watcher_->unadvised, std::vector<DWORD>{0x5150});
+    EXPECT_FALSE(watcher_->sink);
 }
 
 TEST_F(FileWatcherAdapterTest, FindsTheEventByNameInTheClassInformation) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     ComPtr<ITypeLib> library;
-    ASSERT_EQ(LoadTypeLibEx(self, REGKIND_NONE, library.Put()), S_OK);
+    ASSERT_HR(S_OK, LoadTypeLibEx(self, REGKIND_NONE, library.Put()));
     ComPtr<ITypeInfo> coclass;
-    ASSERT_EQ(library->GetTypeInfoOfGuid(kFileWatcherClsid, coclass.Put()), S_OK);
-    watcher_.classInfo = coclass.Get();
+    ASSERT_HR(S_OK, library->GetTypeInfoOfGuid(kFileWatcherClsid, coclass.Put()));
+    watcher_->classInfo = coclass;
     Subscribe();
     // A member the class does not describe as the event is refused, not taken for it.
-    EXPECT_EQ(Hex(watcher_.Fire(kFallbackId, {I4(1)})), Hex(DISP_E_MEMBERNOTFOUND));
+    EXPECT_HR(DISP_E_MEMBERNOTFOUND, watcher_->Fire(kFallbackId, {I4(1)}));
     EXPECT_TRUE(events_.changes.empty());
-    EXPECT_EQ(watcher_.Fire(7, {I4(3)}), S_OK);
+    EXPECT_HR(S_OK, watcher_->Fire(7, {I4(3)}));
     EXPECT_EQ(events_.changes, std::vector<std::int32_t>{3});
     subscribed_.reset();
-    watcher_.classInfo = nullptr;
+    watcher_->classInfo.Reset();
 }
 
-TEST_F(FileWatcherAdapterTest, TakesTheChangeTypeAsAnInteger) {
+// The change type as a watcher may pass it: coerced to an integer as the runtime does; one
+// that is no number reaches the handler as 0, since the handler does not read it.
+struct ChangeTypeCase {
+    const char* label;
+    VARTYPE type;         // VT_EMPTY: no argument at all
+    LONG number;          // for VT_I2 and VT_I4 | VT_BYREF
+    const wchar_t* text;  // for VT_BSTR
+    HRESULT expected;
+    std::vector<std::int32_t> changes;  // what the handler is given
+};
+
+class FileWatcherChangeTypeTest : public FileWatcherAdapterTest,
+                                  public ::testing::WithParamInterface<ChangeTypeCase> {};
+
+TEST_P(FileWatcherChangeTypeTest, TakesTheChangeTypeAsAnInteger) {
+    const ChangeTypeCase& c = GetParam();
     Subscribe();
-    VARIANT small;
-    VariantInit(&small);
-    small.vt = VT_I2;
-    small.iVal = 5;
-    LONG referenced = 8;
-    VARIANT byReference;
-    VariantInit(&byReference);
-    byReference.vt = VT_I4 | VT_BYREF;
-    byReference.plVal = &referenced;
-    BSTR digits = SysAllocString(L"6");
-    BSTR word = SysAllocString(L"changed");
-    VARIANT text;
-    VariantInit(&text);
-    text.vt = VT_BSTR;
-    text.bstrVal = digits;
-    EXPECT_EQ(watcher_.Fire(kFallbackId, {small}), S_OK);
-    EXPECT_EQ(watcher_.Fire(kFallbackId, {byReference}), S_OK);
-    EXPECT_EQ(watcher_.Fire(kFallbackId, {text}), S_OK);
-    EXPECT_EQ(events_.changes, (std::vector<std::int32_t>{5, 8, 6}));
-
-    // A change type that is no number still runs the handler, which does not read it.
-    text.bstrVal = word;
-    EXPECT_EQ(watcher_.Fire(kFallbackId, {text}), S_OK);
-    EXPECT_EQ(Hex(watcher_.Fire(kFallbackId, {})), Hex(DISP_E_BADPARAMCOUNT));
-    EXPECT_EQ(events_.changes, (std::vector<std::int32_t>{5, 8, 6, 0}));
-    SysFreeString(digits);
-    SysFreeString(word);
+    LONG referenced = c.number;
+    const Bstr text(std::wstring(c.text ? c.text : L""));
+    std::vector<VARIANT> arguments;
+    if (c.type != VT_EMPTY) {
+        VARIANT argument;
+        VariantInit(&argument);
+        argument.vt = c.type;
+        if (c.type == VT_I2) argument.iVal = static_cast<SHORT>(c.number);
+        if (c.type == (VT_I4 | VT_BYREF)) argument.plVal = &referenced;
+        if (c.type == VT_BSTR) argument.bstrVal = text.Get();
+        arguments.push_back(argument);
+    }
+    EXPECT_HR(c.expected, watcher_->Fire(kFallbackId, arguments));
+    EXPECT_EQ(events_.changes, c.changes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Coercions, FileWatcherChangeTypeTest,
+    ::testing::Values(ChangeTypeCase{"Short", VT_I2, 5, nullptr, S_OK, {5}},
+                      ChangeTypeCase{"LongByReference", VT_I4 | VT_BYREF, 8, nullptr, S_OK, {8}},
+                      ChangeTypeCase{"Digits", VT_BSTR, 0, L"6", S_OK, {6}},
+                      ChangeTypeCase{"Word", VT_BSTR, 0, L"changed", S_OK, {0}},
+                      ChangeTypeCase{"NoArgument", VT_EMPTY, 0, nullptr, DISP_E_BADPARAMCOUNT, {}}),
+    [](const ::testing::TestParamInfo<ChangeTypeCase>& test) { return test.param.label; });
 
 TEST_F(FileWatcherAdapterTest, HandsTheHandlersFailureBackAsTheEventsStatus) {
     Subscribe();
@@ -315,7 +323,7 @@ TEST_F(FileWatcherAdapterTest, HandsTheHandlersFailureBackAsTheEventsStatus) {
                           {[] { throw 1; }, E_UNEXPECTED}};
     for (const Case& failing : cases) {
         events_.during = failing.fail;
-        EXPECT_EQ(Hex(watcher_.Fire(kFallbackId, {I4(0)})), Hex(failing.expected));
+        EXPECT_HR(failing.expected, watcher_->Fire(kFallbackId, {I4(0)}));
     }
 }
 
@@ -323,21 +331,21 @@ TEST_F(FileWatcherAdapterTest, KeepsTheAddInAliveThroughAHandlerThatUnsubscribes
     Subscribe();
     ULONG addInReferencesDuring = 0;
     events_.during = [&] {
-        addInReferencesDuring = addIn_.References();
+        addInReferencesDuring = addIn_->References();
         subscribed_.reset();
     };
-    EXPECT_EQ(watcher_.Fire(kFallbackId, {I4(1)}), S_OK);
+    EXPECT_HR(S_OK, watcher_->Fire(kFallbackId, {I4(1)}));
     EXPECT_EQ(addInReferencesDuring, 2u);
-    EXPECT_EQ(watcher_.unadvised.size(), 1u);
+    EXPECT_EQ(watcher_->unadvised.size(), 1u);
 }
 
 TEST_F(FileWatcherAdapterTest, IgnoresAnEventAfterTheSubscriptionEnded) {
-    watcher_.holdsSinkAfterUnadvise = true;
+    watcher_->holdsSinkAfterUnadvise = true;
     Subscribe();
     subscribed_.reset();
-    EXPECT_EQ(watcher_.Fire(kFallbackId, {I4(1)}), S_OK);
+    EXPECT_HR(S_OK, watcher_->Fire(kFallbackId, {I4(1)}));
     EXPECT_TRUE(events_.changes.empty());
-    watcher_.DropSink();
+    watcher_->sink.Reset();
 }
 
 struct CreationCase {
@@ -354,10 +362,10 @@ class FileWatcherCreationTest : public FileWatcherAdapterTest,
 TEST_P(FileWatcherCreationTest, FailsAndHoldsNothing) {
     const CreationCase& creation = GetParam();
     if (!creation.registered) CoRevokeClassObject(registration_);
-    watcher_.grantsWatcherInterface = creation.grantsWatcherInterface;
-    watcher_.adviseStatus = creation.adviseStatus;
-    EXPECT_EQ(StatusOf([&] { factory_.Create(events_); }), Hex(creation.expected));
-    EXPECT_EQ(watcher_.sink, nullptr);
+    watcher_->grantsWatcherInterface = creation.grantsWatcherInterface;
+    watcher_->adviseStatus = creation.adviseStatus;
+    EXPECT_HR(creation.expected, StatusOf([&] { factory_.Create(events_); }));
+    EXPECT_FALSE(watcher_->sink);
 }
 
 INSTANTIATE_TEST_SUITE_P(

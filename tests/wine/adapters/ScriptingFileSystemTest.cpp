@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "StatusOf.h"
 #include "core/Failure.h"
+#include "tests/wine/support/Handles.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::win32 {
 namespace {
 
-using brevon::testing::Hex;
 using brevon::testing::StatusOf;
 
 constexpr Status kPermissionDenied = static_cast<Status>(0x800A0046u);
@@ -50,15 +50,17 @@ class ScriptingFileSystemTest : public ::testing::Test {
 
     std::wstring MakeFile(const std::wstring& name, const std::string& bytes) {
         const std::wstring path = folder_ + L"\\" + name;
-        const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_NE(file, INVALID_HANDLE_VALUE);
-        DWORD written = 0;
-        if (!bytes.empty()) {
-            EXPECT_TRUE(
-                WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        {
+            const testing::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                                       nullptr));
+            EXPECT_TRUE(file);
+            DWORD written = 0;
+            if (!bytes.empty()) {
+                EXPECT_TRUE(WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                      &written, nullptr));
+            }
         }
-        CloseHandle(file);
         made_.push_back(path);
         return path;
     }
@@ -92,13 +94,13 @@ TEST_F(ScriptingFileSystemTest, RemovesAFile) {
 TEST_F(ScriptingFileSystemTest, LeavesAReadOnlyFileAndFails) {
     const std::wstring file = MakeFile(L"kept.txt", "x");
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(StatusOf([&] { fileSystem_->RemoveFile(file); }), Hex(kPermissionDenied));
+    EXPECT_HR(kPermissionDenied, StatusOf([&] { fileSystem_->RemoveFile(file); }));
     EXPECT_TRUE(Exists(file));
 }
 
 TEST_F(ScriptingFileSystemTest, RemovingAMissingFileFails) {
-    EXPECT_EQ(StatusOf([&] { fileSystem_->RemoveFile(folder_ + L"\\missing.txt"); }),
-              Hex(kFileNotFound));
+    EXPECT_HR(kFileNotFound,
+              StatusOf([&] { fileSystem_->RemoveFile(folder_ + L"\\missing.txt"); }));
 }
 
 TEST_F(ScriptingFileSystemTest, ReadsAnsiTextWholeAndClosesTheFile) {
@@ -119,7 +121,7 @@ TEST_F(ScriptingFileSystemTest, ReadsAnEmptyFileAsTheEmptyText) {
 
 TEST_F(ScriptingFileSystemTest, ReadingAMissingFileFailsAndMakesNone) {
     const std::wstring missing = folder_ + L"\\missing.txt";
-    EXPECT_EQ(StatusOf([&] { fileSystem_->ReadAllText(missing); }), Hex(kFileNotFound));
+    EXPECT_HR(kFileNotFound, StatusOf([&] { fileSystem_->ReadAllText(missing); }));
     EXPECT_FALSE(Exists(missing));
 }
 

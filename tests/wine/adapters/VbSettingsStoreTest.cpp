@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "StatusOf.h"
 #include "core/Failure.h"
+#include "platform/win32/com/Unique.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::win32 {
 namespace {
 
-using brevon::testing::Hex;
 using brevon::testing::StatusOf;
 
 constexpr wchar_t kApp[] = L"Brevon Settings Test";
@@ -66,28 +66,51 @@ TEST_F(VbSettingsStoreTest, KeepsTheEmptyTextAndLongTexts) {
 
 TEST_F(VbSettingsStoreTest, GivesTheDefaultForAValueThatIsNoString) {
     store_.SaveSetting(kApp, L"General", L"Other", L"x");
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSectionKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    UniqueKey key;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSectionKey, 0, KEY_SET_VALUE, key.Put()),
+              ERROR_SUCCESS);
     const DWORD number = 7;
-    RegSetValueExW(key, L"PartDirectory", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                   sizeof(number));
-    RegCloseKey(key);
+    RegSetValueExW(key.Get(), L"PartDirectory", 0, REG_DWORD,
+                   reinterpret_cast<const BYTE*>(&number), sizeof(number));
     EXPECT_EQ(store_.GetSetting(kApp, L"General", L"PartDirectory", L"default"), L"default");
 }
 
-TEST_F(VbSettingsStoreTest, FailsWithTheRegistrysStatus) {
-    // The registry takes no key name longer than 255 characters.
-    const std::wstring tooLong(300, L's');
-    EXPECT_EQ(StatusOf([&] { store_.SaveSetting(kApp, tooLong, L"PartDirectory", L"x"); }),
-              Hex(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)));
-    EXPECT_EQ(store_.GetSetting(kApp, tooLong, L"PartDirectory", L"default"), L"default");
+// Names that name no value of the store, and one the registry refuses: reading gives the
+// default, saving fails with the status and leaves what was stored.
+struct GuardCase {
+    const char* label;
+    std::wstring app, section, key;
+    Status saved;
+};
+
+class VbSettingsStoreGuardTest : public VbSettingsStoreTest,
+                                 public ::testing::WithParamInterface<GuardCase> {};
+
+TEST_P(VbSettingsStoreGuardTest, RefusesTheNamesAndKeepsWhatIsStored) {
+    const GuardCase& c = GetParam();
+    store_.SaveSetting(kApp, L"General", L"PartDirectory", L"D:\\Kept");
+    EXPECT_EQ(store_.GetSetting(c.app, c.section, c.key, L"default"), L"default");
+    EXPECT_HR(c.saved, StatusOf([&] { store_.SaveSetting(c.app, c.section, c.key, L"x"); }));
+    DWORD type = 0;
+    EXPECT_EQ(Stored(L"PartDirectory", &type), L"D:\\Kept");
 }
 
-TEST_F(VbSettingsStoreTest, RefusesNamesThatNameNoValue) {
-    EXPECT_EQ(store_.GetSetting(L"", L"General", L"PartDirectory", L"default"), L"default");
-    EXPECT_EQ(StatusOf([&] { store_.SaveSetting(kApp, L"", L"PartDirectory", L"x"); }),
-              Hex(kInvalidArgument));
-}
+// The registry takes no key name longer than 255 characters.
+const std::wstring kOverlong(300, L's');
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, VbSettingsStoreGuardTest,
+    ::testing::Values(GuardCase{"EmptyApplication", L"", L"General", L"PartDirectory",
+                                kInvalidArgument},
+                      GuardCase{"EmptySection", kApp, L"", L"PartDirectory", kInvalidArgument},
+                      GuardCase{"EmptyKey", kApp, L"General", L"", kInvalidArgument},
+                      GuardCase{"ZeroInTheSection", kApp, std::wstring(L"Gen\0eral", 8),
+                                L"PartDirectory", kInvalidArgument},
+                      GuardCase{"ZeroInTheKey", kApp, L"General",
+                                std::wstring(L"PartDirectory\0x", 15), kInvalidArgument},
+                      GuardCase{"OverlongSection", kApp, kOverlong, L"PartDirectory",
+                                static_cast<Status>(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER))}),
+    [](const ::testing::TestParamInfo<GuardCase>& test) { return test.param.label; });
 
 }  // namespace
 }  // namespace brevon::win32

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BoxAnswerer.h"
+#include "tests/wine/support/BoxAnswerer.h"
 
 namespace brevon::win32 {
 namespace {

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/win32/com/Unique.h"
+
 namespace brevon::win32 {
 namespace {
 
@@ -28,17 +30,15 @@ class Win32RegistryTest : public ::testing::TestWithParam<ValueCase> {
   protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key_, nullptr),
+                                  key_.Put(), nullptr),
                   ERROR_SUCCESS);
     }
     static void TearDownTestSuite() {
-        RegCloseKey(key_);
+        key_.Reset();
         RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey);
     }
-    static HKEY key_;
+    static inline UniqueKey key_;
 };
-
-HKEY Win32RegistryTest::key_ = nullptr;
 
 std::string WithZero(std::string text) {
     return text.append(1, '\0');
@@ -48,10 +48,10 @@ TEST_P(Win32RegistryTest, ReadsPlainStringsOnly) {
     const ValueCase& value = GetParam();
     // Not followed by a zero, or the registry would store one with a string that lacks it.
     const std::string data = value.bytes + "X";
-    ASSERT_EQ(
-        RegSetValueExA(key_, value.label, 0, value.type, reinterpret_cast<const BYTE*>(data.data()),
-                       static_cast<DWORD>(value.bytes.size())),
-        ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key_.Get(), value.label, 0, value.type,
+                             reinterpret_cast<const BYTE*>(data.data()),
+                             static_cast<DWORD>(value.bytes.size())),
+              ERROR_SUCCESS);
     const auto opened = Win32Registry().OpenLocalMachineKey(L"Software\\Brevon Tests\\Registry");
     ASSERT_TRUE(opened);
     const std::wstring name(value.label, value.label + strlen(value.label));

@@ -1,6 +1,7 @@
 #include "AddInModule.h"
 
 #include "component/ComponentIdentity.h"
+#include "platform/win32/com/ComPtr.h"
 
 namespace brevon::test {
 
@@ -15,13 +16,6 @@ void Resolve(HMODULE module, const char* name, Function& function) {
 }
 
 }  // namespace
-
-std::wstring WindowsPath(std::wstring path) {
-    if (!path.empty() && path[0] == L'/') path.insert(0, L"Z:");
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
-}
 
 AddInExports ExportsOf(HMODULE module) {
     AddInExports exports;
@@ -55,13 +49,11 @@ const AddInExports& AddIn() {
 }
 
 HRESULT CreateBrevonObject(REFIID riid, void** object) {
-    IClassFactory* factory = nullptr;
-    HRESULT status = gExports.getClassObject(brevon::component::kClassId, IID_IClassFactory,
-                                             reinterpret_cast<void**>(&factory));
+    win32::ComPtr<IClassFactory> factory;
+    const HRESULT status =
+        gExports.getClassObject(brevon::component::kClassId, IID_IClassFactory, factory.PutVoid());
     if (FAILED(status)) return status;
-    status = factory->CreateInstance(nullptr, riid, object);
-    factory->Release();
-    return status;
+    return factory->CreateInstance(nullptr, riid, object);
 }
 
 }  // namespace brevon::test

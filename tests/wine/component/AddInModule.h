@@ -19,9 +19,6 @@ struct AddInExports {
     RegisterFn unregisterServer = nullptr;
 };
 
-// A Unix path as Wine's Z: drive names it; a Windows path stays as it is.
-std::wstring WindowsPath(std::wstring path);
-
 // Loads the module at `path` (once, before the tests run); false when it cannot.
 bool LoadAddInModule(const std::wstring& path);
 

@@ -3,71 +3,47 @@
 
 #include <ocidl.h>
 #include <oleauto.h>
-#include <wrl/client.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "AddInModule.h"
-#include "Hresult.h"
 #include "component/BrevonInterfaces.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::test {
 namespace {
 
-using Microsoft::WRL::ComPtr;
+using win32::ComPtr;
 
-// Owns one BSTR.
-class Bstr {
-  public:
-    Bstr() = default;
-    explicit Bstr(const std::wstring& text)
-        : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-    Bstr(const Bstr&) = delete;
-    Bstr& operator=(const Bstr&) = delete;
-    ~Bstr() { SysFreeString(value_); }
-    BSTR get() const { return value_; }
-    BSTR* put() {
-        SysFreeString(value_);
-        value_ = nullptr;
-        return &value_;
-    }
-    std::wstring text() const { return std::wstring(value_, SysStringLen(value_)); }
+using win32::Bstr;
+using win32::TextOfBstr;
 
-  private:
-    BSTR value_ = nullptr;
-};
-
-class BrevonObjectTest : public testing::Test {
+class BrevonObjectTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_HR(S_OK, CreateBrevonObject(IID__cBrevon, &object_)); }
+    void SetUp() override { ASSERT_HR(S_OK, CreateBrevonObject(IID__cBrevon, object_.PutVoid())); }
 
     std::wstring ReadByVtable() {
         Bstr value;
-        EXPECT_HR(S_OK, object_->get_sBvnPath(value.put()));
-        return value.text();
+        EXPECT_HR(S_OK, object_->get_sBvnPath(value.Put()));
+        return TextOfBstr(value.Get());
     }
     std::wstring ReadByName() {
         DISPID id = DispIdOf(L"sBvnPath");
         DISPPARAMS none{};
-        VARIANT result;
-        VariantInit(&result);
+        win32::Variant result;
         EXPECT_HR(S_OK, object_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
-                                        &none, &result, nullptr, nullptr));
-        EXPECT_EQ(VT_BSTR, result.vt);
-        std::wstring text =
-            result.vt == VT_BSTR ? std::wstring(result.bstrVal, SysStringLen(result.bstrVal)) : L"";
-        VariantClear(&result);
-        return text;
+                                        &none, result.Put(), nullptr, nullptr));
+        EXPECT_EQ(VT_BSTR, result.Get().vt);
+        return result.Get().vt == VT_BSTR ? TextOfBstr(result.Get().bstrVal) : L"";
     }
     void WriteByName(const std::wstring& text) {
-        Bstr value(text);
-        VARIANT argument;
-        VariantInit(&argument);
-        argument.vt = VT_BSTR;
-        argument.bstrVal = value.get();
+        const Bstr value(text);
+        VARIANT argument = win32::TextArgument(value);
         DISPID named = DISPID_PROPERTYPUT;
         DISPPARAMS params{&argument, &named, 1, 1};
         EXPECT_HR(S_OK, object_->Invoke(DispIdOf(L"sBvnPath"), IID_NULL, LOCALE_USER_DEFAULT,
@@ -85,12 +61,12 @@ class BrevonObjectTest : public testing::Test {
 
 TEST_F(BrevonObjectTest, OffersItsInterfacesWithOneIdentity) {
     ComPtr<IUnknown> identity;
-    ASSERT_HR(S_OK, object_.As(&identity));
+    ASSERT_HR(S_OK, object_.As(identity));
     for (const IID& iid : {IID_IUnknown, IID_IDispatch, IID__cBrevon, IID_IPowerSolutionAddIn}) {
         ComPtr<IUnknown> offered;
-        ASSERT_HR(S_OK, identity->QueryInterface(iid, &offered));
+        ASSERT_HR(S_OK, identity->QueryInterface(iid, offered.PutVoid()));
         ComPtr<IUnknown> back;
-        ASSERT_HR(S_OK, offered.As(&back));
+        ASSERT_HR(S_OK, offered.As(back));
         EXPECT_EQ(identity.Get(), back.Get());
     }
     for (const IID& iid :
@@ -107,15 +83,15 @@ TEST_F(BrevonObjectTest, BvnPathStartsEmptyAndKeepsACopyOfWhatIsWritten) {
     const std::wstring path = L"C:\\Orvanis\\Armdata\\Brevon.txt";
     {
         Bstr value(path);
-        ASSERT_HR(S_OK, object_->put_sBvnPath(value.get()));
-        value.get()[0] = L'X';  // the caller's text is not the object's
+        ASSERT_HR(S_OK, object_->put_sBvnPath(value.Get()));
+        value.Get()[0] = L'X';  // the caller's text is not the object's
     }
     EXPECT_EQ(path, ReadByVtable());
 
     // A counted text keeps everything, an embedded null too; a null BSTR is the empty text.
     const std::wstring withNull(L"a\0b", 3);
     Bstr counted(withNull);
-    ASSERT_HR(S_OK, object_->put_sBvnPath(counted.get()));
+    ASSERT_HR(S_OK, object_->put_sBvnPath(counted.Get()));
     EXPECT_EQ(withNull, ReadByVtable());
     ASSERT_HR(S_OK, object_->put_sBvnPath(nullptr));
     EXPECT_EQ(L"", ReadByVtable());
@@ -129,7 +105,7 @@ TEST_F(BrevonObjectTest, BvnPathByNameIsTheVtableProperty) {
 
     for (const std::wstring text : {L"C:\\Orvanis\\Armdata\\Brevon.txt", L"", L"\\\\server\\a b"}) {
         Bstr value(text);
-        ASSERT_HR(S_OK, object_->put_sBvnPath(value.get()));
+        ASSERT_HR(S_OK, object_->put_sBvnPath(value.Get()));
         EXPECT_EQ(text, ReadByName());
         EXPECT_EQ(ReadByVtable(), ReadByName());
     }
@@ -143,7 +119,7 @@ TEST_F(BrevonObjectTest, DispatchRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(1u, count);
 
     ComPtr<ITypeInfo> info;
-    ASSERT_HR(S_OK, object_->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info));
+    ASSERT_HR(S_OK, object_->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.Put()));
     TYPEATTR* attributes = nullptr;
     ASSERT_HR(S_OK, info->GetTypeAttr(&attributes));
     EXPECT_EQ(IID__cBrevon, attributes->guid);
@@ -160,19 +136,18 @@ TEST_F(BrevonObjectTest, DispatchRefusesWhatItDoesNotKnow) {
               object_->GetIDsOfNames(IID__cBrevon, unknown, 1, LOCALE_USER_DEFAULT, &id));
 
     DISPPARAMS noArguments{};
-    VARIANT result;
-    VariantInit(&result);
+    win32::Variant result;
     EXPECT_HR(DISP_E_MEMBERNOTFOUND,
               object_->Invoke(0x12345, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET,
-                              &noArguments, &result, nullptr, nullptr));
+                              &noArguments, result.Put(), nullptr, nullptr));
     EXPECT_HR(DISP_E_UNKNOWNINTERFACE,
               object_->Invoke(kDispIdBvnPath, IID__cBrevon, LOCALE_USER_DEFAULT,
-                              DISPATCH_PROPERTYGET, &noArguments, &result, nullptr, nullptr));
-    EXPECT_EQ(VT_EMPTY, result.vt);
+                              DISPATCH_PROPERTYGET, &noArguments, result.Put(), nullptr, nullptr));
+    EXPECT_EQ(VT_EMPTY, result.Get().vt);
 
     // A put without its value fails (the platform picks the code) and changes nothing.
-    Bstr kept(L"C:\\kept.txt");
-    ASSERT_HR(S_OK, object_->put_sBvnPath(kept.get()));
+    const Bstr kept(std::wstring(L"C:\\kept.txt"));
+    ASSERT_HR(S_OK, object_->put_sBvnPath(kept.Get()));
     EXPECT_TRUE(
         FAILED(object_->Invoke(kDispIdBvnPath, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT,
                                &noArguments, nullptr, nullptr, nullptr)));

@@ -3,28 +3,28 @@
 
 #include <objbase.h>
 #include <ocidl.h>
-#include <wrl/client.h>
 
 #include <gtest/gtest.h>
 
 #include "AddInModule.h"
-#include "Hresult.h"
 #include "component/BrevonInterfaces.h"
 #include "component/ComponentIdentity.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::test {
 namespace {
 
 using brevon::component::kClassId;
 using brevon::component::kLibraryId;
-using Microsoft::WRL::ComPtr;
+using win32::ComPtr;
 
 void* const kUntouched = reinterpret_cast<void*>(0x1234);
 
 ComPtr<IClassFactory> Factory() {
     ComPtr<IClassFactory> factory;
-    EXPECT_HR(S_OK, AddIn().getClassObject(kClassId, IID_IClassFactory, &factory));
+    EXPECT_HR(S_OK, AddIn().getClassObject(kClassId, IID_IClassFactory, factory.PutVoid()));
     return factory;
 }
 
@@ -45,7 +45,7 @@ TEST(ClassFactoryTest, ForeignClassIsRefusedAndNothingHandedOut) {
 
 TEST(ClassFactoryTest, FactoryOffersOnlyItsInterfaces) {
     ComPtr<IUnknown> unknown;
-    EXPECT_HR(S_OK, AddIn().getClassObject(kClassId, IID_IUnknown, &unknown));
+    EXPECT_HR(S_OK, AddIn().getClassObject(kClassId, IID_IUnknown, unknown.PutVoid()));
     EXPECT_NE(nullptr, unknown.Get());
 
     for (const IID& iid : {IID_IDispatch, IID_IPowerSolutionAddIn, IID_IClassFactory2}) {
@@ -60,19 +60,19 @@ TEST(ClassFactoryTest, EachCreationGivesANewObject) {
     ComPtr<IClassFactory> factory = Factory();
     ASSERT_TRUE(factory);
     ComPtr<IUnknown> first, second;
-    ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, &first));
-    ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, &second));
+    ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, first.PutVoid()));
+    ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, second.PutVoid()));
     EXPECT_NE(first.Get(), second.Get());
 
     ComPtr<IPowerSolutionAddIn> addIn;
-    EXPECT_HR(S_OK, factory->CreateInstance(nullptr, IID_IPowerSolutionAddIn, &addIn));
+    EXPECT_HR(S_OK, factory->CreateInstance(nullptr, IID_IPowerSolutionAddIn, addIn.PutVoid()));
 }
 
 TEST(ClassFactoryTest, CreationRefusesAggregationAndUnknownInterfaces) {
     ComPtr<IClassFactory> factory = Factory();
     ASSERT_TRUE(factory);
     ComPtr<IUnknown> outer;
-    ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, &outer));
+    ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, outer.PutVoid()));
 
     struct Case {
         IUnknown* outer;
@@ -100,7 +100,7 @@ TEST(ClassFactoryTest, UnloadWaitsForEveryObjectAndLock) {
     EXPECT_HR(S_FALSE, AddIn().canUnloadNow()) << "a factory is alive";
 
     ComPtr<IUnknown> object;
-    ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, &object));
+    ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, object.PutVoid()));
     ASSERT_HR(S_OK, factory->LockServer(TRUE));
     factory.Reset();
     EXPECT_HR(S_FALSE, AddIn().canUnloadNow()) << "an object and a lock";
@@ -116,7 +116,7 @@ TEST(ClassFactoryTest, UnloadWaitsForEveryObjectAndLock) {
 
     // An object outlives the factory that made it.
     factory = Factory();
-    ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, &object));
+    ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, object.PutVoid()));
     factory.Reset();
     EXPECT_HR(S_FALSE, AddIn().canUnloadNow()) << "an object";
     object.Reset();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AddInModule.h"
+#include "tests/wine/support/WindowsPath.h"
 
 int wmain(int argc, wchar_t** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -17,7 +18,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: ComponentTests <DI4300BrevonAddIn.dll>\n");
         return 2;
     }
-    if (!brevon::test::LoadAddInModule(brevon::test::WindowsPath(argv[1]))) {
+    if (!brevon::test::LoadAddInModule(brevon::testing::WindowsPath(argv[1]))) {
         std::fprintf(stderr, "cannot load %ls with its four exports\n", argv[1]);
         return 2;
     }

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <objbase.h>
-#include <wrl/client.h>
 
 #include <memory>
 #include <set>
@@ -14,16 +13,19 @@
 #include <gtest/gtest.h>
 
 #include "AddInModule.h"
-#include "Hresult.h"
 #include "PeImage.h"
 #include "component/BrevonInterfaces.h"
 #include "component/ComponentIdentity.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
+#include "tests/wine/support/Handles.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::test {
 namespace {
 
-using Microsoft::WRL::ComPtr;
+using win32::ComPtr;
 
 std::vector<std::string> gCalls;
 
@@ -153,20 +155,20 @@ class ModuleCopy {
         CreateDirectoryW(folder_.c_str(), nullptr);
         path_ = folder_ + L"\\DI4300BrevonAddIn.dll";
         if (CopyFileW(AddInModulePath().c_str(), path_.c_str(), FALSE))
-            module_ = LoadLibraryW(path_.c_str());
+            module_.Reset(LoadLibraryW(path_.c_str()));
     }
     ModuleCopy(const ModuleCopy&) = delete;
     ModuleCopy& operator=(const ModuleCopy&) = delete;
     ~ModuleCopy() {
-        if (module_) FreeLibrary(module_);
+        module_.Reset();
         DeleteFileW(path_.c_str());
         RemoveDirectoryW(folder_.c_str());
     }
-    HMODULE get() const { return module_; }
+    HMODULE get() const { return module_.Get(); }
 
   private:
     std::wstring folder_, path_;
-    HMODULE module_ = nullptr;
+    testing::UniqueModule module_;
 };
 
 TEST(QuietCreationTest, LoadingCreatingAndReleasingRunNoAddInCode) {
@@ -184,16 +186,15 @@ TEST(QuietCreationTest, LoadingCreatingAndReleasingRunNoAddInCode) {
     const AddInExports exports = ExportsOf(copy.get());
     {
         ComPtr<IClassFactory> factory;
-        ASSERT_HR(S_OK,
-                  exports.getClassObject(brevon::component::kClassId, IID_IClassFactory, &factory));
+        ASSERT_HR(S_OK, exports.getClassObject(brevon::component::kClassId, IID_IClassFactory,
+                                               factory.PutVoid()));
         ComPtr<_cBrevon> object;
-        ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID__cBrevon, &object));
+        ASSERT_HR(S_OK, factory->CreateInstance(nullptr, IID__cBrevon, object.PutVoid()));
         ComPtr<IPowerSolutionAddIn> addIn;
-        ASSERT_HR(S_OK, object.As(&addIn));
-        BSTR path = nullptr;
-        EXPECT_HR(S_OK, object->get_sBvnPath(&path));
-        EXPECT_HR(S_OK, object->put_sBvnPath(path));
-        SysFreeString(path);
+        ASSERT_HR(S_OK, object.As(addIn));
+        win32::Bstr path;
+        EXPECT_HR(S_OK, object->get_sBvnPath(path.Put()));
+        EXPECT_HR(S_OK, object->put_sBvnPath(path.Get()));
     }
     EXPECT_HR(S_OK, exports.canUnloadNow());
     EXPECT_EQ(std::vector<std::string>{}, gCalls);

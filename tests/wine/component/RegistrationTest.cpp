@@ -3,22 +3,23 @@
 
 #include <objbase.h>
 #include <oleauto.h>
-#include <wrl/client.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "AddInModule.h"
-#include "Hresult.h"
 #include "RegistryText.h"
 #include "component/ComponentIdentity.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::test {
 namespace {
 
-using Microsoft::WRL::ComPtr;
+using win32::ComPtr;
 using namespace brevon::component;
 
 const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClassIdText;
@@ -28,14 +29,14 @@ const std::wstring kLibraryKey = std::wstring(L"TypeLib\\") + kLibraryIdText;
 // Every key that registration creates at the top of its tree.
 const std::wstring kRegisteredKeys[] = {kClassKey, kProgId, kLibraryKey, kInterfaceKey};
 
-class RegistrationTest : public testing::Test {
+class RegistrationTest : public ::testing::Test {
   protected:
     void TearDown() override { AddIn().unregisterServer(); }
 
     static HRESULT CreateByClassId() {
         ComPtr<IPowerSolutionAddIn> addIn;
         return CoCreateInstance(kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IPowerSolutionAddIn,
-                                &addIn);
+                                addIn.PutVoid());
     }
     static HRESULT CreateByProgId() {
         CLSID found{};
@@ -44,7 +45,7 @@ class RegistrationTest : public testing::Test {
         if (found != kClassId) return E_FAIL;
         ComPtr<IPowerSolutionAddIn> addIn;
         return CoCreateInstance(found, nullptr, CLSCTX_INPROC_SERVER, IID_IPowerSolutionAddIn,
-                                &addIn);
+                                addIn.PutVoid());
     }
 
     static void ExpectRegistered() {
@@ -62,7 +63,7 @@ class RegistrationTest : public testing::Test {
             {kInterfaceKey + L"\\TypeLib", L"", kLibraryIdText},
         };
         for (const Expected& expected : values) {
-            SCOPED_TRACE(testing::Message()
+            SCOPED_TRACE(::testing::Message()
                          << "HKCR\\" << expected.path << " [" << expected.name << "]");
             std::optional<std::wstring> text = ClassesText(expected.path, expected.name);
             ASSERT_TRUE(text.has_value());
@@ -70,10 +71,9 @@ class RegistrationTest : public testing::Test {
                         CSTR_EQUAL)
                 << *text;
         }
-        BSTR library = nullptr;
-        ASSERT_HR(S_OK, QueryPathOfRegTypeLib(kLibraryId, 2, 0, LANG_NEUTRAL, &library));
-        EXPECT_EQ(AddInModulePath(), std::wstring(library, SysStringLen(library)));
-        SysFreeString(library);
+        win32::Bstr library;
+        ASSERT_HR(S_OK, QueryPathOfRegTypeLib(kLibraryId, 2, 0, LANG_NEUTRAL, library.Put()));
+        EXPECT_EQ(AddInModulePath(), win32::TextOfBstr(library.Get()));
     }
 
     static void ExpectNothingRegistered() {

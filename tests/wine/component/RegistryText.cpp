@@ -1,13 +1,12 @@
 #include "RegistryText.h"
 
+#include "platform/win32/com/Unique.h"
+
 namespace brevon::test {
 
 bool ClassesKeyExists(const std::wstring& path) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    win32::UniqueKey key;
+    return RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
 }
 
 std::optional<std::wstring> ClassesText(const std::wstring& path, const std::wstring& name) {

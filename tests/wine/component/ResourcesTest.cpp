@@ -10,6 +10,7 @@
 
 #include "AddInModule.h"
 #include "component/BrevonInterfaces.h"
+#include "platform/win32/com/Unique.h"
 
 namespace brevon::test {
 namespace {
@@ -93,11 +94,11 @@ TEST(ResourcesTest, LauncherBitmapIsSixteenSquarePureBlueWithoutFileHeader) {
     }
 
     // As the host loads it: by the module's instance handle and the number 101.
-    HANDLE image =
-        LoadImageW(AddInModule(), MAKEINTRESOURCEW(101), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
-    ASSERT_NE(nullptr, image);
+    const win32::UniqueBitmap image(static_cast<HBITMAP>(
+        LoadImageW(AddInModule(), MAKEINTRESOURCEW(101), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    ASSERT_TRUE(image);
     DIBSECTION section{};
-    ASSERT_EQ(static_cast<int>(sizeof section), GetObjectW(image, sizeof section, &section));
+    ASSERT_EQ(static_cast<int>(sizeof section), GetObjectW(image.Get(), sizeof section, &section));
     EXPECT_EQ(16, section.dsBm.bmWidth);
     EXPECT_EQ(16, section.dsBm.bmHeight);
     EXPECT_EQ(24, section.dsBm.bmBitsPixel);
@@ -110,15 +111,13 @@ TEST(ResourcesTest, LauncherBitmapIsSixteenSquarePureBlueWithoutFileHeader) {
             blue += pixel[0] == 0xFF && pixel[1] == 0 && pixel[2] == 0;
         }
     EXPECT_EQ(256, blue);
-    DeleteObject(image);
 
-    HBITMAP bitmap = LoadBitmapW(AddInModule(), MAKEINTRESOURCEW(101));
-    ASSERT_NE(nullptr, bitmap);
+    const win32::UniqueBitmap bitmap(LoadBitmapW(AddInModule(), MAKEINTRESOURCEW(101)));
+    ASSERT_TRUE(bitmap);
     BITMAP device{};
-    ASSERT_NE(0, GetObjectW(bitmap, sizeof device, &device));
+    ASSERT_NE(0, GetObjectW(bitmap.Get(), sizeof device, &device));
     EXPECT_EQ(16, device.bmWidth);
     EXPECT_EQ(16, device.bmHeight);
-    DeleteObject(bitmap);
 }
 
 // One node of a version block: key, value and children, in stored order.

@@ -2,9 +2,9 @@
 #include <windows.h>
 
 #include <oleauto.h>
-#include <wrl/client.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,15 +12,17 @@
 
 #include "AddInModule.h"
 #include "CompiledTypeLibrary.h"
-#include "Hresult.h"
 #include "component/BrevonInterfaces.h"
 #include "component/ComponentIdentity.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::test {
 namespace {
 
-using Microsoft::WRL::ComPtr;
+using win32::ComPtr;
 using namespace brevon::component;
 
 constexpr GUID kStdOleId = {0x00020430, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -30,10 +32,11 @@ constexpr GUID kAddInManagerLibraryId = {
 constexpr WORD kDualFlags = TYPEFLAG_FHIDDEN | TYPEFLAG_FDUAL | TYPEFLAG_FNONEXTENSIBLE |
                             TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE;
 
-std::wstring Take(BSTR text) {
-    std::wstring taken = text ? std::wstring(text, SysStringLen(text)) : L"";
-    SysFreeString(text);
-    return taken;
+// Type flags in hexadecimal, as the headers spell them.
+std::string FlagsText(WORD flags) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", flags);
+    return text;
 }
 
 // What GetDocumentation tells about one library, type or member.
@@ -46,15 +49,13 @@ struct Documentation {
 
 template <typename Described>
 Documentation DocumentationOf(Described& described, INT member) {
-    BSTR name = nullptr, doc = nullptr, helpFile = nullptr;
+    win32::Bstr name, doc, helpFile;
     Documentation result;
-    EXPECT_HR(S_OK,
-              described.GetDocumentation(member, &name, &doc, &result.helpContext, &helpFile));
-    result.hasDocString = doc && SysStringLen(doc) > 0;
-    result.hasHelpFile = helpFile && SysStringLen(helpFile) > 0;
-    result.name = Take(name);
-    SysFreeString(doc);
-    SysFreeString(helpFile);
+    EXPECT_HR(S_OK, described.GetDocumentation(member, name.Put(), doc.Put(), &result.helpContext,
+                                               helpFile.Put()));
+    result.hasDocString = SysStringLen(doc.Get()) > 0;
+    result.hasHelpFile = SysStringLen(helpFile.Get()) > 0;
+    result.name = win32::TextOfBstr(name.Get());
     return result;
 }
 
@@ -87,14 +88,14 @@ struct Referenced {
 Referenced Resolve(ITypeInfo& info, HREFTYPE reference) {
     Referenced result;
     ComPtr<ITypeInfo> target;
-    EXPECT_HR(S_OK, info.GetRefTypeInfo(reference, &target));
+    EXPECT_HR(S_OK, info.GetRefTypeInfo(reference, target.Put()));
     if (!target) return result;
-    TYPEATTR attributes = AttributesOf(*target.Get());
+    TYPEATTR attributes = AttributesOf(*target);
     result.type = attributes.guid;
     result.kind = attributes.typekind;
     ComPtr<ITypeLib> library;
     UINT index = 0;
-    EXPECT_HR(S_OK, target->GetContainingTypeLib(&library, &index));
+    EXPECT_HR(S_OK, target->GetContainingTypeLib(library.Put(), &index));
     if (!library) return result;
     TLIBATTR* libraryAttributes = nullptr;
     EXPECT_HR(S_OK, library->GetLibAttr(&libraryAttributes));
@@ -107,15 +108,15 @@ Referenced Resolve(ITypeInfo& info, HREFTYPE reference) {
     return result;
 }
 
-class TypeLibraryTest : public testing::Test {
+class TypeLibraryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_HR(S_OK, LoadTypeLibEx(AddInModulePath().c_str(), REGKIND_NONE, &library_));
+        ASSERT_HR(S_OK, LoadTypeLibEx(AddInModulePath().c_str(), REGKIND_NONE, library_.Put()));
     }
 
     ComPtr<ITypeInfo> Type(UINT index) {
         ComPtr<ITypeInfo> info;
-        EXPECT_HR(S_OK, library_->GetTypeInfo(index, &info));
+        EXPECT_HR(S_OK, library_->GetTypeInfo(index, info.Put()));
         return info;
     }
     // The vtable side of the dual interface _cBrevon.
@@ -124,7 +125,7 @@ class TypeLibraryTest : public testing::Test {
         HREFTYPE twin = 0;
         EXPECT_HR(S_OK, dispatch->GetRefTypeOfImplType(static_cast<UINT>(-1), &twin));
         ComPtr<ITypeInfo> info;
-        EXPECT_HR(S_OK, dispatch->GetRefTypeInfo(twin, &info));
+        EXPECT_HR(S_OK, dispatch->GetRefTypeInfo(twin, info.Put()));
         return info;
     }
 
@@ -150,7 +151,7 @@ TEST_F(TypeLibraryTest, LibraryAttributes) {
     EXPECT_EQ(0, attributes->wLibFlags & ~LIBFLAG_FHASDISKIMAGE);
     library_->ReleaseTLibAttr(attributes);
 
-    Documentation documentation = DocumentationOf(*library_.Get(), -1);
+    Documentation documentation = DocumentationOf(*library_, -1);
     EXPECT_EQ(L"DI4300BrevonAddIn", documentation.name);
     ExpectUndocumented(documentation);
 }
@@ -168,18 +169,18 @@ TEST_F(TypeLibraryTest, TwoTypesInOrder) {
     };
     ASSERT_EQ(2u, library_->GetTypeInfoCount());
     for (UINT index = 0; index < 2; ++index) {
-        SCOPED_TRACE(testing::Message() << "type " << index);
+        SCOPED_TRACE(::testing::Message() << "type " << index);
         const Expected& expected = types[index];
         ComPtr<ITypeInfo> info = Type(index);
         ASSERT_TRUE(info);
-        TYPEATTR attributes = AttributesOf(*info.Get());
+        TYPEATTR attributes = AttributesOf(*info);
         EXPECT_EQ(expected.kind, attributes.typekind);
         EXPECT_EQ(expected.guid, attributes.guid);
         // The loader's dispatch view of a dual interface drops "OLE Automation", so the
         // flags are read as stored (and, for _cBrevon, from its vtable view below).
-        EXPECT_EQ(Hex(expected.flags), Hex(Compiled().StoredTypeFlags(index).value_or(0)));
+        EXPECT_EQ(FlagsText(expected.flags), FlagsText(Compiled().StoredTypeFlags(index).value_or(0)));
         if (expected.kind == TKIND_COCLASS) {
-            EXPECT_EQ(Hex(expected.flags), Hex(attributes.wTypeFlags));
+            EXPECT_EQ(FlagsText(expected.flags), FlagsText(attributes.wTypeFlags));
         }
         EXPECT_EQ(1, attributes.wMajorVerNum);
         EXPECT_EQ(0, attributes.wMinorVerNum);
@@ -189,10 +190,10 @@ TEST_F(TypeLibraryTest, TwoTypesInOrder) {
         EXPECT_HR(S_OK, library_->GetTypeInfoType(index, &kind));
         EXPECT_EQ(expected.kind, kind);
 
-        Documentation documentation = DocumentationOf(*library_.Get(), static_cast<INT>(index));
+        Documentation documentation = DocumentationOf(*library_, static_cast<INT>(index));
         EXPECT_EQ(expected.name, documentation.name);
         ExpectUndocumented(documentation);
-        ExpectUndocumented(DocumentationOf(*info.Get(), MEMBERID_NIL));
+        ExpectUndocumented(DocumentationOf(*info, MEMBERID_NIL));
     }
 }
 
@@ -214,9 +215,9 @@ TEST_F(TypeLibraryTest, DefaultInterfaceIsDualOverIDispatchWithTheTwoAccessors) 
         EXPECT_EQ(0, referenced.minor);
     }
 
-    TYPEATTR attributes = AttributesOf(*vtable.Get());
+    TYPEATTR attributes = AttributesOf(*vtable);
     EXPECT_EQ(TKIND_INTERFACE, attributes.typekind);
-    EXPECT_EQ(Hex(kDualFlags), Hex(attributes.wTypeFlags));
+    EXPECT_EQ(FlagsText(kDualFlags), FlagsText(attributes.wTypeFlags));
     EXPECT_EQ(IID__cBrevon, attributes.guid);
     EXPECT_EQ(2, attributes.cFuncs) << "members of its own";
     EXPECT_EQ(9u * sizeof(void*), attributes.cbSizeVft) << "IDispatch's seven, then two";
@@ -232,7 +233,7 @@ TEST_F(TypeLibraryTest, DefaultInterfaceIsDualOverIDispatchWithTheTwoAccessors) 
         {INVOKE_PROPERTYPUT, 8 * sizeof(void*), VT_BSTR, PARAMFLAG_FIN},
     };
     for (UINT index = 0; index < 2; ++index) {
-        SCOPED_TRACE(testing::Message() << "member " << index);
+        SCOPED_TRACE(::testing::Message() << "member " << index);
         const Expected& expected = members[index];
         FUNCDESC* function = nullptr;
         ASSERT_HR(S_OK, vtable->GetFuncDesc(index, &function));
@@ -253,15 +254,15 @@ TEST_F(TypeLibraryTest, DefaultInterfaceIsDualOverIDispatchWithTheTwoAccessors) 
         EXPECT_EQ(expected.parameterFlags, parameter.paramdesc.wParamFlags);
         vtable->ReleaseFuncDesc(function);
 
-        BSTR name = nullptr;
+        win32::Bstr name;
         UINT count = 0;
-        EXPECT_HR(S_OK, vtable->GetNames(kDispIdBvnPath, &name, 1, &count));
-        EXPECT_EQ(L"sBvnPath", Take(name));
+        EXPECT_HR(S_OK, vtable->GetNames(kDispIdBvnPath, name.Put(), 1, &count));
+        EXPECT_EQ(L"sBvnPath", win32::TextOfBstr(name.Get()));
     }
-    ExpectUndocumented(DocumentationOf(*vtable.Get(), kDispIdBvnPath));
+    ExpectUndocumented(DocumentationOf(*vtable, kDispIdBvnPath));
 
     // The dispatch side ends with the same two members.
-    attributes = AttributesOf(*dispatch.Get());
+    attributes = AttributesOf(*dispatch);
     ASSERT_GE(attributes.cFuncs, 2);
     for (WORD index = attributes.cFuncs - 2; index < attributes.cFuncs; ++index) {
         FUNCDESC* function = nullptr;
@@ -274,7 +275,7 @@ TEST_F(TypeLibraryTest, DefaultInterfaceIsDualOverIDispatchWithTheTwoAccessors) 
 TEST_F(TypeLibraryTest, ClassImplementsItsDefaultInterfaceThenTheHostInterface) {
     ComPtr<ITypeInfo> coclass = Type(1);
     ASSERT_TRUE(coclass);
-    TYPEATTR attributes = AttributesOf(*coclass.Get());
+    TYPEATTR attributes = AttributesOf(*coclass);
     EXPECT_EQ(0, attributes.cFuncs);
     ASSERT_EQ(2, attributes.cImplTypes);
 
@@ -290,14 +291,14 @@ TEST_F(TypeLibraryTest, ClassImplementsItsDefaultInterfaceThenTheHostInterface) 
         {IID_IPowerSolutionAddIn, TKIND_INTERFACE, 0, kAddInManagerLibraryId, 1},
     };
     for (UINT index = 0; index < 2; ++index) {
-        SCOPED_TRACE(testing::Message() << "implemented type " << index);
+        SCOPED_TRACE(::testing::Message() << "implemented type " << index);
         const Expected& expected = implemented[index];
         INT flags = -1;
         EXPECT_HR(S_OK, coclass->GetImplTypeFlags(index, &flags));
         EXPECT_EQ(expected.flags, flags);
         HREFTYPE reference = 0;
         ASSERT_HR(S_OK, coclass->GetRefTypeOfImplType(index, &reference));
-        Referenced referenced = Resolve(*coclass.Get(), reference);
+        Referenced referenced = Resolve(*coclass, reference);
         EXPECT_EQ(expected.type, referenced.type);
         EXPECT_EQ(expected.kind, referenced.kind);
         EXPECT_EQ(expected.library, referenced.library);

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "DialogDriver.h"
-#include "lookup/mRegistryStuff.h"
 #include "core/Failure.h"
+#include "lookup/mRegistryStuff.h"
 #include "platform/SettingsStore.h"
 #include "platform/win32/VbSettingsStore.h"
 #include "settings/win32/AppSettingsWindow.h"
 #include "settings/win32/Win32AppSettingsDialog.h"
+#include "tests/wine/support/Handles.h"
+#include "tests/wine/support/PartDirectorySetting.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon {
 namespace {
@@ -26,9 +29,9 @@ using testing::DialogDriver;
 using testing::DialogHandle;
 using namespace win32;
 
-constexpr wchar_t kSettingKey[] = L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn";
-constexpr wchar_t kSettingSection[] =
-    L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn\\General";
+using testing::kSettingsApplicationKey;
+using testing::StoredPartDirectory;
+
 constexpr Status kAccessDenied = static_cast<Status>(0x80070005u);
 
 // A store that cannot be written, for a failure inside OK.
@@ -43,17 +46,6 @@ class UnwritableStore final : public SettingsStore {
         Fail(kAccessDenied);
     }
 };
-
-// What the tests read back is the registry itself.
-std::optional<std::wstring> StoredPartDirectory() {
-    wchar_t value[1024] = {};
-    DWORD size = sizeof value;
-    if (RegGetValueW(HKEY_CURRENT_USER, kSettingSection, L"PartDirectory", RRF_RT_REG_SZ, nullptr,
-                     value, &size) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    return std::wstring(value);
-}
 
 std::wstring CurrentFolder() {
     wchar_t folder[MAX_PATH] = {};
@@ -75,7 +67,7 @@ int IndexOf(const std::vector<std::wstring>& items, const std::wstring& item) {
 class AppSettingsDialog : public ::testing::Test {
   protected:
     void SetUp() override {
-        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingKey);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsApplicationKey);
         mRegistryStuff::sPartDirectory() = L"C:\\Before\\";
     }
 
@@ -162,10 +154,9 @@ TEST_F(AppSettingsDialog, WindowAndControlsAreAsLaidOut) {
     });
     EXPECT_EQ(problems, "");
 
-    HDC screen = GetDC(nullptr);
-    const int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
-    const int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    const testing::UniqueScreenDc screen(GetDC(nullptr));
+    const int dpiX = GetDeviceCaps(screen.Get(), LOGPIXELSX);
+    const int dpiY = GetDeviceCaps(screen.Get(), LOGPIXELSY);
     const auto x = [&](int twips) { return MulDiv(twips, dpiX, 1440); };
     const auto y = [&](int twips) { return MulDiv(twips, dpiY, 1440); };
 
@@ -238,7 +229,7 @@ TEST_F(AppSettingsDialog, OkStoresTheTextExactlyAsItStands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingKey);
+        RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsApplicationKey);
         mRegistryStuff::sPartDirectory() = L"C:\\Before\\";
         std::wstring opened = L"<not read>";
         const std::string problems = Show([&](DialogHandle& dialog) {
@@ -405,10 +396,10 @@ class AppSettingsDialogWithEmptyDrive : public AppSettingsDialog {
                 break;
             }
         }
-        HANDLE manager =
+        const testing::UniqueFile manager(
             CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (manager == INVALID_HANDLE_VALUE) return;
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!manager) return;
         constexpr char kMissingFolder[] = "/nonexistent/brevon-no-medium";
         std::vector<char> request(sizeof(WineUnixDrive) + sizeof kMissingFolder);
         WineUnixDrive drive{};
@@ -419,9 +410,8 @@ class AppSettingsDialogWithEmptyDrive : public AppSettingsDialog {
         std::memcpy(request.data(), &drive, sizeof drive);
         std::memcpy(request.data() + sizeof drive, kMissingFolder, sizeof kMissingFolder);
         DWORD returned = 0;
-        DeviceIoControl(manager, kDefineUnixDrive, request.data(),
+        DeviceIoControl(manager.Get(), kDefineUnixDrive, request.data(),
                         static_cast<DWORD>(request.size()), nullptr, 0, &returned, nullptr);
-        CloseHandle(manager);
     }
     static inline wchar_t emptyDrive = L'\0';
 };
@@ -466,7 +456,7 @@ TEST_F(AppSettingsDialog, FailureInsideAnEventClosesTheDialogAndShowModalRethrow
         dialog.ShowModal();
         ADD_FAILURE() << "ShowModal returned";
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.status(), kAccessDenied);
+        EXPECT_HR(kAccessDenied, failure.status());
         EXPECT_FALSE(IsWindow(driver.Window())) << "thrown while the window was still there";
     }
     EXPECT_EQ(driver.Finish(), "");
@@ -484,7 +474,7 @@ TEST_F(AppSettingsDialog, LoadOnADriveTheMachineLacksFailsBeforeAnythingShows) {
         dialog.ShowModal();
         ADD_FAILURE() << "ShowModal returned";
     } catch (const Failure& failure) {
-        EXPECT_EQ(failure.status(), static_cast<Status>(HRESULT_FROM_WIN32(ERROR_INVALID_DRIVE)));
+        EXPECT_HR(HRESULT_FROM_WIN32(ERROR_INVALID_DRIVE), failure.status());
     }
     EXPECT_EQ(FindWindowW(kAppSettingsWindowClass, nullptr), nullptr);
     EXPECT_FALSE(ClassRegistered());

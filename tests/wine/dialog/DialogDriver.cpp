@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "settings/win32/AppSettingsWindow.h"
+#include "tests/wine/support/BoxReader.h"
 
 namespace brevon::testing {
 namespace {
@@ -18,22 +19,6 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
         Sleep(10);
     }
     return true;
-}
-
-struct BoxSearch {
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectBox(HWND window, LPARAM parameter) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t windowClass[16] = {};
-    GetClassNameW(window, windowClass, 16);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-        std::wstring(windowClass) == L"#32770") {
-        reinterpret_cast<BoxSearch*>(parameter)->found.push_back(window);
-    }
-    return TRUE;
 }
 
 }  // namespace
@@ -141,13 +126,9 @@ void DialogHandle::DoubleClickListItem(int id, int index) const {
 }
 
 std::vector<std::wstring> DialogHandle::AnswerBoxes() const {
-    BoxSearch search;
-    EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
     std::vector<std::wstring> titles;
-    for (HWND box : search.found) {
-        wchar_t title[256] = {};
-        GetWindowTextW(box, title, 256);
-        titles.push_back(title);
+    for (HWND box : VisibleWindows(true)) {
+        titles.push_back(StoredText(box));
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
     return titles;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UnmanagedWindows.h"
+#include "tests/wine/support/UnmanagedWindows.h"
 
 int main(int argc, char** argv) {
     brevon::testing::UseUnmanagedWindows();  // before the first window

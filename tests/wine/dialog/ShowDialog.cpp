@@ -8,11 +8,12 @@
 #include <string>
 #include <thread>
 
-#include "lookup/mRegistryStuff.h"
 #include "core/Failure.h"
+#include "lookup/mRegistryStuff.h"
 #include "platform/SettingsStore.h"
 #include "settings/win32/AppSettingsWindow.h"
 #include "settings/win32/Win32AppSettingsDialog.h"
+#include "tests/wine/support/HexStatus.h"
 
 namespace {
 
@@ -67,8 +68,8 @@ int main() {
         dialog.ShowModal();
     } catch (...) {
         status = 1;
-        std::printf("failed: 0x%08lx\n",
-                    static_cast<unsigned long>(brevon::StatusOfCurrentException()));
+        std::printf("failed: %s\n",
+                    brevon::testing::HexStatus(brevon::StatusOfCurrentException()).c_str());
     }
     reporter.join();
     for (const auto& [key, value] : store.values) {

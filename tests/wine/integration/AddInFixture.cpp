@@ -5,13 +5,18 @@
 #include <cwchar>
 
 #include "Machine.h"
-#include "MessagePump.h"
 #include "component/BrevonInterfaces.h"
+#include "platform/win32/com/Dispatch.h"
+#include "tests/wine/support/HexStatus.h"
+#include "tests/wine/support/MessagePump.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::integration {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::PumpUntil;
+using testing::Sighting;
 
 constexpr auto kEventWait = 5s;    // how long a change may take to reach the add-in
 constexpr auto kQuiet = 250ms;     // how long the watcher must say nothing to count as done
@@ -47,25 +52,27 @@ void CleanMachine() {
 
 void AddInFixture::SetUp() {
     ASSERT_NO_FATAL_FAILURE(PrepareMachine());
-    ASSERT_EQ(
-        CoCreateInstance(CLSID_StandInAddInManager, nullptr, CLSCTX_INPROC_SERVER,
-                         IID_IAddInManager, reinterpret_cast<void**>(manager_.GetAddressOf())),
-        S_OK);
-    ASSERT_EQ(manager_.As(&host_), S_OK);
-    journal_ = std::make_unique<Journal>(*host_.Get());
+    ASSERT_HR(S_OK, CoCreateInstance(CLSID_StandInAddInManager, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IAddInManager, manager_.PutVoid()));
+    ASSERT_HR(S_OK, manager_.As(host_));
+    observer_ = win32::Make<testing::HostObserver>(journal_);
+    ASSERT_HR(S_OK, host_->SetObserver(observer_.Get()));
+    windows_.emplace(journal_);
 
     // As the host creates its add-ins: by the ProgID the module registered.
     CLSID addInClass{};
-    ASSERT_EQ(CLSIDFromProgID(L"DI4300BrevonAddIn.cBrevon", &addInClass), S_OK);
-    ASSERT_EQ(CoCreateInstance(addInClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPowerSolutionAddIn,
-                               reinterpret_cast<void**>(addIn_.GetAddressOf())),
-              S_OK);
+    ASSERT_HR(S_OK, CLSIDFromProgID(L"DI4300BrevonAddIn.cBrevon", &addInClass));
+    ASSERT_HR(S_OK, CoCreateInstance(addInClass, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_IPowerSolutionAddIn, addIn_.PutVoid()));
 }
 
 void AddInFixture::TearDown() {
     // Releasing the add-in releases its watcher, so the folders can go.
     addIn_.Reset();
-    journal_.reset();
+    windows_.reset();
+    if (host_) host_->SetObserver(nullptr);
+    if (observer_) observer_->Detach();
+    observer_.Reset();
     host_.Reset();
     manager_.Reset();
     CleanMachine();
@@ -81,40 +88,38 @@ HRESULT AddInFixture::Disconnect() {
 }
 
 std::wstring AddInFixture::BvnPath() {
-    Microsoft::WRL::ComPtr<brevon::_cBrevon> client;
-    EXPECT_EQ(addIn_.As(&client), S_OK);
+    win32::ComPtr<brevon::_cBrevon> client;
+    EXPECT_HR(S_OK, addIn_.As(client));
     if (!client) return L"<no _cBrevon>";
-    BSTR text = nullptr;
-    const HRESULT status = client->get_sBvnPath(&text);
-    EXPECT_EQ(status, S_OK);
-    std::wstring path(text ? text : L"", SysStringLen(text));
-    SysFreeString(text);
-    return path;
+    win32::Bstr text;
+    EXPECT_HR(S_OK, client->get_sBvnPath(text.Put()));
+    return win32::TextOfBstr(text.Get());
 }
 
 std::vector<std::wstring> AddInFixture::Actions() {
-    const std::vector<Journal::Entry> entries = journal_->Entries();
+    const std::vector<Sighting> entries = journal_.Entries();
     std::size_t shown = 0;
-    for (const Journal::Entry& entry : entries) {
-        if (entry.kind == Journal::Kind::Box) shown = entry.box + 1;
+    for (const Sighting& entry : entries) {
+        if (entry.kind == Sighting::Kind::Box) shown = entry.box + 1;
     }
     // A box is recorded as it is made, its looks once it is answered.
     const auto answered = boxes_.WaitFor(shown, 2s);
 
     std::vector<std::wstring> actions;
-    for (const Journal::Entry& entry : entries) {
+    for (const Sighting& entry : entries) {
         switch (entry.kind) {
-            case Journal::Kind::Call:
+            case Sighting::Kind::Call:
                 actions.push_back(entry.text);
                 break;
-            case Journal::Kind::Box:
+            case Sighting::Kind::Box:
                 actions.push_back(entry.box < answered.size() ? Describe(answered[entry.box])
                                                               : L"box (not answered)");
                 break;
-            case Journal::Kind::Window:
+            case Sighting::Kind::Window:
                 actions.push_back(L"window " + Quoted(entry.text));
                 break;
-            case Journal::Kind::Event:
+            case Sighting::Kind::Event:
+            case Sighting::Kind::Dialog:
                 break;
         }
     }
@@ -123,28 +128,27 @@ std::vector<std::wstring> AddInFixture::Actions() {
 
 std::vector<std::wstring> AddInFixture::Events() const {
     std::vector<std::wstring> events;
-    for (const Journal::Entry& entry : journal_->Entries()) {
-        if (entry.kind == Journal::Kind::Event) events.push_back(entry.text);
+    for (const Sighting& entry : journal_.Entries()) {
+        if (entry.kind == Sighting::Kind::Event) events.push_back(entry.text);
     }
     return events;
 }
 
 LONG AddInFixture::EventsFired() {
     LONG count = -1;
-    EXPECT_EQ(host_->get_EventsFired(&count), S_OK);
+    EXPECT_HR(S_OK, host_->get_EventsFired(&count));
     return count;
 }
 
 HRESULT AddInFixture::LastEventStatus() {
     LONG status = 0;
-    EXPECT_EQ(host_->get_LastEventStatus(&status), S_OK);
+    EXPECT_HR(S_OK, host_->get_LastEventStatus(&status));
     return status;
 }
 
 void AddInFixture::SetActiveDocument(const wchar_t* name) {
-    BSTR text = SysAllocString(name);
-    EXPECT_EQ(host_->SetActiveDocument(text), S_OK);
-    SysFreeString(text);
+    const win32::Bstr text{std::wstring(name)};
+    EXPECT_HR(S_OK, host_->SetActiveDocument(text.Get()));
 }
 
 bool AddInFixture::NamePart(const std::string& content) {
@@ -175,7 +179,7 @@ void AddInFixture::ExpectEventsAnswered(HRESULT status) const {
     const std::vector<std::wstring> events = Events();
     EXPECT_FALSE(events.empty()) << "no event reached the add-in";
     for (const std::wstring& event : events) {
-        EXPECT_TRUE(event.ends_with(L"-> " + StatusText(status)))
+        EXPECT_TRUE(event.ends_with(L"-> " + testing::WideHexStatus(status)))
             << ::testing::PrintToString(event);
     }
 }
@@ -184,12 +188,6 @@ std::wstring ModuleHandleText() {
     const auto handle = reinterpret_cast<UINT_PTR>(GetModuleHandleW(L"DI4300BrevonAddIn.dll"));
     wchar_t text[16];
     std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(handle));
-    return text;
-}
-
-std::wstring StatusText(HRESULT status) {
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(status));
     return text;
 }
 

@@ -6,18 +6,19 @@
 // no part-change file; a test changes what it needs before it connects.
 #include <windows.h>
 
-#include <wrl/client.h>
-
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "BoxAnswerer.h"
-#include "Journal.h"
+#include "WindowCreations.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
 #include "standin/host/StandInControl.h"
+#include "tests/wine/support/BoxAnswerer.h"
+#include "tests/wine/support/HostObserver.h"
+#include "tests/wine/support/Journal.h"
 
 namespace brevon::integration {
 
@@ -41,11 +42,9 @@ class AddInFixture : public ::testing::Test {
     std::vector<std::wstring> Events() const;
     // At least one event came, and the add-in answered each with `status`.
     void ExpectEventsAnswered(HRESULT status) const;
-    void ClearJournal() { journal_->Clear(); }
+    void ClearJournal() { journal_.Clear(); }
 
-    LONG References(StandInObject which) {
-        return standin::OutstandingReferences(*host_.Get(), which);
-    }
+    LONG References(StandInObject which) { return standin::OutstandingReferences(*host_, which); }
     LONG EventsFired();
     HRESULT LastEventStatus();
     void SetActiveDocument(const wchar_t* name);
@@ -57,10 +56,12 @@ class AddInFixture : public ::testing::Test {
     // the event for its own deletion) until the watcher has been quiet for a moment.
     bool SettleAfter(LONG before);
 
-    Microsoft::WRL::ComPtr<IAddInManager> manager_;
-    Microsoft::WRL::ComPtr<IStandInHost> host_;
-    Microsoft::WRL::ComPtr<IPowerSolutionAddIn> addIn_;
-    std::unique_ptr<Journal> journal_;
+    win32::ComPtr<IAddInManager> manager_;
+    win32::ComPtr<IStandInHost> host_;
+    win32::ComPtr<IPowerSolutionAddIn> addIn_;
+    testing::Journal journal_;
+    win32::ComPtr<testing::HostObserver> observer_;
+    std::optional<WindowCreations> windows_;
     VARIANT_BOOL connectAnswer_ = 0x5A5A;  // neither truth value
     brevon::testing::BoxAnswerer boxes_;
 };
@@ -71,7 +72,5 @@ void CleanMachine();
 
 // The add-in module's handle as the stand-in logs it.
 std::wstring ModuleHandleText();
-// A status as the stand-in logs what a sink answered: "0x80070057".
-std::wstring StatusText(HRESULT status);
 
 }  // namespace brevon::integration

@@ -12,6 +12,8 @@
 #include "AddInFixture.h"
 #include "DialogAnswerer.h"
 #include "Machine.h"
+#include "tests/wine/support/PartDirectorySetting.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::integration {
 namespace {
@@ -54,7 +56,7 @@ TEST_F(ConnectTest, RegistersTheLauncherWatchesTheFileAndDeletesAStaleOneUnread)
     ASSERT_NO_FATAL_FAILURE(WriteWholeFile(kBvnPath, PartChangeLine("P100")));
     const LONG eventsBefore = EventsFired();
 
-    ASSERT_EQ(Connect(-20), S_OK);
+    ASSERT_HR(S_OK, Connect(-20));
     EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
     EXPECT_EQ(Actions(), ConnectCalls(-20, kBvnPath));
     EXPECT_FALSE(FileExists(kBvnPath)) << "the stale part-change file";
@@ -72,20 +74,20 @@ TEST_F(ConnectTest, RegistersTheLauncherWatchesTheFileAndDeletesAStaleOneUnread)
 }
 
 TEST_F(ConnectTest, DisconnectReleasesEverythingAndClearsThePath) {
-    ASSERT_EQ(Connect(), S_OK);
+    ASSERT_HR(S_OK, Connect());
     ClearJournal();
 
-    ASSERT_EQ(Disconnect(), S_OK);
+    ASSERT_HR(S_OK, Disconnect());
     ExpectNothingHeld();
     EXPECT_EQ(BvnPath(), L"");
-    EXPECT_EQ(PartDirectorySetting(), std::optional<std::wstring>(kPartsFolder));
+    EXPECT_EQ(testing::StoredPartDirectory(), std::optional<std::wstring>(kPartsFolder));
     EXPECT_EQ(Actions(), std::vector<std::wstring>()) << "no call on the manager or the host";
 }
 
 TEST_F(ConnectTest, MissingArmEntryShowsItsBoxOnceAndConnectsOnTheEmptyPath) {
     RemoveArmKey();
 
-    ASSERT_EQ(Connect(), S_OK);
+    ASSERT_HR(S_OK, Connect());
     EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
     std::vector<std::wstring> expected = ConnectCalls(7, L"");
     expected.insert(expected.begin() + 3,
@@ -99,7 +101,7 @@ TEST_F(ConnectTest, ReadOnlyStaleFileFailsConnectWithTheLauncherAndTheWatcherInP
     ASSERT_NO_FATAL_FAILURE(WriteWholeFile(kBvnPath, PartChangeLine("P100")));
     ASSERT_NO_FATAL_FAILURE(SetReadOnly(kBvnPath, true));
 
-    EXPECT_EQ(Connect(), kPermissionDenied);
+    EXPECT_HR(kPermissionDenied, Connect());
     EXPECT_EQ(Actions(), ConnectCalls(7, kBvnPath));
     EXPECT_TRUE(FileExists(kBvnPath));
     EXPECT_EQ(References(StandInObjectWatcherSink), 1);
@@ -110,7 +112,7 @@ TEST_F(ConnectTest, ReadOnlyStaleFileFailsConnectWithTheLauncherAndTheWatcherInP
     EXPECT_TRUE(NamePart(PartChangeLine("P100")));
     EXPECT_EQ(Actions(), std::vector<std::wstring>(std::begin(kP100Opened), std::end(kP100Opened)));
 
-    ASSERT_EQ(Disconnect(), S_OK);
+    ASSERT_HR(S_OK, Disconnect());
     ExpectNothingHeld();
 }
 
@@ -149,7 +151,7 @@ TEST_P(ConnectWithoutPartsFolderTest, ShowsTheBoxThenTheDialogAndConnects) {
         problems = dialog.Finish();
         typed = dialog.TextAtAnswer();
     }
-    ASSERT_EQ(connected, S_OK);
+    ASSERT_HR(S_OK, connected);
     EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
     EXPECT_EQ(problems, "");
     EXPECT_EQ(typed, c.typed);
@@ -159,7 +161,7 @@ TEST_P(ConnectWithoutPartsFolderTest, ShowsTheBoxThenTheDialogAndConnects) {
         L"Directory\"");
     expected.push_back(L"window \"Brevon Parts Directory\"");
     EXPECT_EQ(Actions(), expected);
-    EXPECT_EQ(PartDirectorySetting(), c.storedAfter);
+    EXPECT_EQ(testing::StoredPartDirectory(), c.storedAfter);
 
     ClearJournal();
     EXPECT_TRUE(NamePart(PartChangeLine("P100")));

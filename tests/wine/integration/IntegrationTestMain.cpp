@@ -12,28 +12,21 @@
 #include <gtest/gtest.h>
 
 #include "TestProgram.h"
-#include "UnmanagedWindows.h"
+#include "platform/win32/com/Unique.h"
+#include "tests/wine/support/UnmanagedWindows.h"
+#include "tests/wine/support/WindowsPath.h"
 
 namespace brevon::integration {
 namespace {
 
 std::wstring moduleFile;
 
-// A Unix path as Wine's Z: drive names it; a Windows path stays as it is.
-std::wstring WindowsPath(std::wstring path) {
-    if (path.empty() || path.front() != L'/') return path;
-    for (wchar_t& character : path) {
-        if (character == L'/') character = L'\\';
-    }
-    return L"Z:" + path;
-}
-
 // Ends a program that hangs, so that a stuck box or dialog fails the run instead of holding it.
 class Watchdog {
   public:
     explicit Watchdog(DWORD milliseconds)
         : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_([this, milliseconds] {
-              if (WaitForSingleObject(done_, milliseconds) == WAIT_TIMEOUT) {
+              if (WaitForSingleObject(done_.Get(), milliseconds) == WAIT_TIMEOUT) {
                   std::fprintf(stderr, "the integration tests hung; ending them\n");
                   std::fflush(stderr);
                   TerminateProcess(GetCurrentProcess(), 3);
@@ -42,13 +35,12 @@ class Watchdog {
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
     ~Watchdog() {
-        SetEvent(done_);
+        SetEvent(done_.Get());
         thread_.join();
-        CloseHandle(done_);
     }
 
   private:
-    HANDLE done_;
+    win32::UniqueHandle done_;
     std::thread thread_;
 };
 
@@ -70,7 +62,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "usage: brevon_integration_tests <DI4300BrevonAddIn.dll>\n");
         return 2;
     }
-    brevon::integration::moduleFile = brevon::integration::WindowsPath(argv[1]);
+    brevon::integration::moduleFile = brevon::testing::WindowsPath(argv[1]);
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     int status = 0;
     {

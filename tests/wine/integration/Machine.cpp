@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/com/Unique.h"
+#include "tests/wine/support/Handles.h"
+#include "tests/wine/support/PartDirectorySetting.h"
+
 namespace brevon::integration {
 namespace {
 
 constexpr wchar_t kArmKey[] = L"Software\\Tarvik\\Orvanis\\2.2\\General";
-constexpr wchar_t kSettingsAppKey[] = L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn";
-constexpr wchar_t kSettingsKey[] =
-    L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn\\General";
 
 void SetText(HKEY hive, const wchar_t* key, const wchar_t* name, const std::wstring& text) {
     const auto size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
@@ -21,14 +22,14 @@ void SetText(HKEY hive, const wchar_t* key, const wchar_t* name, const std::wstr
 }
 
 void Write(const std::wstring& path, std::string_view content, DWORD disposition) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "opening the file, error " << GetLastError();
-    SetFilePointer(file, 0, nullptr, FILE_END);
+    const testing::UniqueFile file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                               nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                                               nullptr));
+    ASSERT_TRUE(file) << "opening the file, error " << GetLastError();
+    SetFilePointer(file.Get(), 0, nullptr, FILE_END);
     DWORD written = 0;
-    const BOOL wrote =
-        ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
+    const BOOL wrote = ::WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()),
+                                   &written, nullptr);
     ASSERT_TRUE(wrote && written == content.size()) << "writing the file";
 }
 
@@ -43,21 +44,11 @@ void RemoveArmKey() {
 }
 
 void SetPartDirectorySetting(const std::wstring& folder) {
-    SetText(HKEY_CURRENT_USER, kSettingsKey, L"PartDirectory", folder);
+    SetText(HKEY_CURRENT_USER, testing::kSettingsSectionKey, testing::kPartDirectoryValue, folder);
 }
 
 void RemovePartDirectorySetting() {
-    RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsAppKey);
-}
-
-std::optional<std::wstring> PartDirectorySetting() {
-    wchar_t text[1024] = {};
-    DWORD size = sizeof text;
-    if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, L"PartDirectory", RRF_RT_REG_SZ, nullptr,
-                     text, &size) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    return std::wstring(text);
+    RegDeleteTreeW(HKEY_CURRENT_USER, testing::kSettingsApplicationKey);
 }
 
 void MakeFolder(const std::wstring& path) {
@@ -75,8 +66,8 @@ void MakePartDocument(const std::wstring& folder, const std::wstring& part) {
 
 void RemoveTree(const std::wstring& path) {
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    const win32::UniqueFindHandle search(FindFirstFileW((path + L"\\*").c_str(), &found));
+    if (search) {
         do {
             const std::wstring name = found.cFileName;
             if (name == L"." || name == L"..") continue;
@@ -87,8 +78,7 @@ void RemoveTree(const std::wstring& path) {
                 SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(child.c_str());
             }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &found));
     }
     RemoveDirectoryW(path.c_str());
 }

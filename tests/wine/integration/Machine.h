@@ -2,7 +2,6 @@
 // The parts of the test prefix that the add-in reads and writes: the arm software's registry
 // entry, the per-user part-directory setting, and files. Failures here fail the test at once
 // (gtest fatal failures), so call them through ASSERT_NO_FATAL_FAILURE where it matters.
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,11 +18,10 @@ inline constexpr wchar_t kDefaultPartsFolder[] = L"C:\\Ruza\\Parts\\";
 void SetArmDirectory(const std::wstring& folder);
 void RemoveArmKey();
 
-// HKCU\Software\VB and VBA Program Settings\DI4300BrevonAddIn\General, value "PartDirectory".
+// HKCU\Software\VB and VBA Program Settings\DI4300BrevonAddIn\General, value "PartDirectory";
+// testing::StoredPartDirectory() reads it back.
 void SetPartDirectorySetting(const std::wstring& folder);
 void RemovePartDirectorySetting();
-// The stored text; nothing when no value is stored.
-std::optional<std::wstring> PartDirectorySetting();
 
 // Makes the folder and every missing folder above it.
 void MakeFolder(const std::wstring& path);

@@ -11,6 +11,9 @@
 
 #include "TestProgram.h"
 #include "host/PSAddInManager.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Unique.h"
+#include "tests/wine/support/HexStatus.h"
 
 namespace brevon::integration {
 namespace {
@@ -21,16 +24,11 @@ constexpr HRESULT kObjectNotSet = static_cast<HRESULT>(0x800A005B);
 
 using GetClassObjectFunction = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
 using CanUnloadNowFunction = HRESULT(STDAPICALLTYPE*)();
+using testing::HexStatus;
 
 template <typename Function>
 Function Export(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-std::string Hex(HRESULT status) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(status));
-    return text;
 }
 
 // Loads the module, makes an add-in object through its own class factory, runs the paths
@@ -43,7 +41,7 @@ std::string UseModuleOnce() {
         if (!holds) problems += what + "; ";
     };
     const HRESULT initialized = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    expect(SUCCEEDED(initialized), "CoInitializeEx " + Hex(initialized));
+    expect(SUCCEEDED(initialized), "CoInitializeEx " + HexStatus(initialized));
 
     const HMODULE module = LoadLibraryW(AddInModuleFile().c_str());
     expect(module != nullptr, "LoadLibrary, error " + std::to_string(GetLastError()));
@@ -53,27 +51,29 @@ std::string UseModuleOnce() {
         expect(getClassObject && canUnloadNow, "the exports");
         CLSID addInClass{};
         CLSIDFromString(kAddInClass, &addInClass);
-        IClassFactory* factory = nullptr;
-        if (getClassObject) {
-            const HRESULT got =
-                getClassObject(addInClass, IID_IClassFactory, reinterpret_cast<void**>(&factory));
-            expect(got == S_OK, "DllGetClassObject " + Hex(got));
-        }
-        IPowerSolutionAddIn* addIn = nullptr;
-        if (factory) {
-            const HRESULT created = factory->CreateInstance(nullptr, IID_IPowerSolutionAddIn,
-                                                            reinterpret_cast<void**>(&addIn));
-            expect(created == S_OK, "CreateInstance " + Hex(created));
-            factory->Release();
+        // Every reference goes before the module is freed.
+        win32::ComPtr<IPowerSolutionAddIn> addIn;
+        {
+            win32::ComPtr<IClassFactory> factory;
+            if (getClassObject) {
+                const HRESULT got =
+                    getClassObject(addInClass, IID_IClassFactory, factory.PutVoid());
+                expect(got == S_OK, "DllGetClassObject " + HexStatus(got));
+            }
+            if (factory) {
+                const HRESULT created =
+                    factory->CreateInstance(nullptr, IID_IPowerSolutionAddIn, addIn.PutVoid());
+                expect(created == S_OK, "CreateInstance " + HexStatus(created));
+            }
         }
         if (addIn) {
             const HRESULT disconnected = addIn->OnDisconnect(VARIANT_TRUE);
-            expect(disconnected == S_OK, "OnDisconnect " + Hex(disconnected));
+            expect(disconnected == S_OK, "OnDisconnect " + HexStatus(disconnected));
             VARIANT_BOOL answer = VARIANT_TRUE;
             const HRESULT connected = addIn->OnConnect(nullptr, VARIANT_TRUE, 1, &answer);
-            expect(connected == kObjectNotSet, "OnConnect(nullptr) " + Hex(connected));
+            expect(connected == kObjectNotSet, "OnConnect(nullptr) " + HexStatus(connected));
             expect(answer == VARIANT_FALSE, "OnConnect(nullptr) answered true");
-            addIn->Release();
+            addIn.Reset();
         }
         if (canUnloadNow) expect(canUnloadNow() == S_OK, "DllCanUnloadNow once all is released");
         expect(FreeLibrary(module) != FALSE, "FreeLibrary");
@@ -98,12 +98,11 @@ DWORD WINAPI DoNothing(void*) {
 
 // Runs `function` on a new thread and waits until that thread has ended.
 bool RunThread(LPTHREAD_START_ROUTINE function, void* parameter) {
-    const HANDLE thread = CreateThread(nullptr, 0, function, parameter, 0, nullptr);
+    const win32::UniqueHandle thread(CreateThread(nullptr, 0, function, parameter, 0, nullptr));
     if (!thread) return false;
-    const bool ended = WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
+    const bool ended = WaitForSingleObject(thread.Get(), 10000) == WAIT_OBJECT_0;
     DWORD code = STILL_ACTIVE;
-    GetExitCodeThread(thread, &code);
-    CloseHandle(thread);
+    GetExitCodeThread(thread.Get(), &code);
     return ended && code == 0;
 }
 

@@ -15,6 +15,9 @@
 
 #include "AddInFixture.h"
 #include "Machine.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Unique.h"
+#include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::integration {
 namespace {
@@ -51,7 +54,7 @@ struct PartChangeCase {
 class PartChangeTest : public AddInFixture {
   protected:
     void ConnectQuietly() {
-        ASSERT_EQ(Connect(), S_OK);
+        ASSERT_HR(S_OK, Connect());
         ASSERT_EQ(connectAnswer_, VARIANT_TRUE);
         ASSERT_EQ(Actions().size(), 5u) << "a connect without boxes or dialog";
         ClearJournal();
@@ -78,7 +81,7 @@ TEST_P(PartChangeCaseTest, HandlesTheFileTheArmSoftwareWrites) {
     EXPECT_EQ(Actions(), c.actions);
     EXPECT_EQ(FileExists(kBvnPath), c.fileStays);
     ExpectEventsAnswered(c.answered);
-    EXPECT_EQ(LastEventStatus(), c.answered);
+    EXPECT_HR(c.answered, LastEventStatus());
 }
 
 const std::wstring kP100 = L"C:\\Parts\\P100\\P100.pwi";
@@ -140,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PartChangeTest, CompletedLineIsHandledByTheNextEvent) {
     ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
     EXPECT_TRUE(NamePart("PART:P100"));
-    EXPECT_EQ(LastEventStatus(), E_INVALIDARG);
+    EXPECT_HR(E_INVALIDARG, LastEventStatus());
     EXPECT_TRUE(FileExists(kBvnPath));
 
     const LONG before = EventsFired();
@@ -148,7 +151,7 @@ TEST_F(PartChangeTest, CompletedLineIsHandledByTheNextEvent) {
     EXPECT_TRUE(SettleAfter(before));
     EXPECT_EQ(Actions(), Opened(kP100));
     EXPECT_FALSE(FileExists(kBvnPath));
-    EXPECT_EQ(LastEventStatus(), S_OK);
+    EXPECT_HR(S_OK, LastEventStatus());
 }
 
 TEST_F(PartChangeTest, ReadOnlyFileFailsTheEventAndStays) {
@@ -162,7 +165,7 @@ TEST_F(PartChangeTest, ReadOnlyFileFailsTheEventAndStays) {
     EXPECT_EQ(Actions(), std::vector<std::wstring>());
     EXPECT_TRUE(FileExists(kBvnPath));
     ExpectEventsAnswered(kPermissionDenied);
-    EXPECT_EQ(LastEventStatus(), kPermissionDenied);
+    EXPECT_HR(kPermissionDenied, LastEventStatus());
 }
 
 TEST_F(PartChangeTest, OwnDeletionRaisesAnEventWithoutEffect) {
@@ -173,8 +176,8 @@ TEST_F(PartChangeTest, OwnDeletionRaisesAnEventWithoutEffect) {
     // find no file.
     std::vector<std::wstring> calls;
     std::vector<std::wstring> events;
-    for (const Journal::Entry& entry : journal_->Entries()) {
-        if (entry.kind == Journal::Kind::Event) {
+    for (const testing::Sighting& entry : journal_.Entries()) {
+        if (entry.kind == testing::Sighting::Kind::Event) {
             events.push_back(entry.text);
         } else {
             EXPECT_TRUE(events.empty())
@@ -199,14 +202,13 @@ struct AnotherThreadsAddIn {
 DWORD WINAPI DisconnectOnThisThread(void* parameter) {
     auto& result = *static_cast<AnotherThreadsAddIn*>(parameter);
     result.initialized = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    CLSID addInClass{};
-    CLSIDFromProgID(L"DI4300BrevonAddIn.cBrevon", &addInClass);
-    IPowerSolutionAddIn* addIn = nullptr;
-    result.created = CoCreateInstance(addInClass, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IPowerSolutionAddIn, reinterpret_cast<void**>(&addIn));
-    if (addIn) {
-        result.disconnected = addIn->OnDisconnect(VARIANT_TRUE);
-        addIn->Release();
+    {
+        CLSID addInClass{};
+        CLSIDFromProgID(L"DI4300BrevonAddIn.cBrevon", &addInClass);
+        win32::ComPtr<IPowerSolutionAddIn> addIn;
+        result.created = CoCreateInstance(addInClass, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_IPowerSolutionAddIn, addIn.PutVoid());
+        if (addIn) result.disconnected = addIn->OnDisconnect(VARIANT_TRUE);
     }
     if (SUCCEEDED(result.initialized)) CoUninitialize();
     return 0;
@@ -217,18 +219,16 @@ DWORD WINAPI DisconnectOnThisThread(void* parameter) {
 TEST_F(PartChangeTest, DisconnectOnAnotherThreadLeavesThisThreadsPartsDirectory) {
     ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
     auto outcome = std::make_unique<AnotherThreadsAddIn>();
-    const HANDLE worker =
-        CreateThread(nullptr, 0, DisconnectOnThisThread, outcome.get(), 0, nullptr);
-    ASSERT_NE(worker, nullptr);
-    const DWORD ended = WaitForSingleObject(worker, 10000);
-    CloseHandle(worker);
-    if (ended != WAIT_OBJECT_0) {
+    const win32::UniqueHandle worker(
+        CreateThread(nullptr, 0, DisconnectOnThisThread, outcome.get(), 0, nullptr));
+    ASSERT_TRUE(worker);
+    if (WaitForSingleObject(worker.Get(), 10000) != WAIT_OBJECT_0) {
         (void)outcome.release();  // the thread may still write to it
         FAIL() << "the other thread did not end";
     }
-    EXPECT_EQ(outcome->initialized, S_OK);
-    EXPECT_EQ(outcome->created, S_OK);
-    EXPECT_EQ(outcome->disconnected, S_OK);
+    EXPECT_HR(S_OK, outcome->initialized);
+    EXPECT_HR(S_OK, outcome->created);
+    EXPECT_HR(S_OK, outcome->disconnected);
 
     EXPECT_TRUE(NamePart(PartChangeLine("P100")));
     EXPECT_EQ(Actions(), Opened(kP100));

@@ -22,19 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/wine/support/BoxReader.h"
+
 namespace brevon::testing {
 
-enum class BoxIcon { None, Information, Exclamation, Error, Question, Other };
-
-struct AnsweredBox {
-    std::wstring title;
-    std::wstring text;
-    BoxIcon icon = BoxIcon::None;
-    std::vector<int> buttons;  // control ids of its visible buttons, in window order
-    HWND owner = nullptr;
-};
-
-const char* NameOf(BoxIcon icon);
+// What each box looked like just before it was answered.
+using AnsweredBox = BoxContents;
 
 class BoxAnswerer {
   public:
