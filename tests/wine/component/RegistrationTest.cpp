@@ -11,6 +11,7 @@
 #include "AddInModule.h"
 #include "RegistryText.h"
 #include "component/ComponentIdentity.h"
+#include "identity/Identity.h"
 #include "host/PSAddInManager.h"
 #include "platform/win32/com/ComPtr.h"
 #include "platform/win32/com/Dispatch.h"
@@ -23,7 +24,7 @@ using win32::ComPtr;
 using namespace brevon::component;
 
 const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClassIdText;
-const std::wstring kInterfaceKey = L"Interface\\{FFFE4DAE-5E76-4552-90EE-F25FF23223A8}";
+const std::wstring kInterfaceKey = L"Interface\\" BREVON_INTERFACE_ID;
 const std::wstring kLibraryKey = std::wstring(L"TypeLib\\") + kLibraryIdText;
 
 // Every key that registration creates at the top of its tree.

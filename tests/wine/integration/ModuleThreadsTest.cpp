@@ -11,6 +11,7 @@
 
 #include "TestProgram.h"
 #include "host/PSAddInManager.h"
+#include "identity/Identity.h"
 #include "platform/win32/com/ComPtr.h"
 #include "platform/win32/com/Unique.h"
 #include "tests/wine/support/HexStatus.h"
@@ -19,7 +20,7 @@ namespace brevon::integration {
 namespace {
 
 constexpr wchar_t kModuleName[] = L"DI4300BrevonAddIn.dll";
-constexpr wchar_t kAddInClass[] = L"{2E16A2B2-6E24-4209-9461-1BA657BD7D6E}";
+constexpr wchar_t kAddInClass[] = L"" BREVON_CLASS_ID;
 constexpr HRESULT kObjectNotSet = static_cast<HRESULT>(0x800A005B);
 
 using GetClassObjectFunction = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
