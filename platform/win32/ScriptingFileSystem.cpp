@@ -2,10 +2,13 @@
 
 #include <objbase.h>
 
-#include "platform/win32/com/ComPtr.h"
-#include "platform/win32/com/Dispatch.h"
 #include "core/Failure.h"
 #include "core/Held.h"
+#include "platform/win32/ScriptingErrors.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/com/Boundary.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
 
 namespace brevon::win32 {
 
@@ -17,9 +20,6 @@ constexpr CLSID kFileSystemObjectClsid = {
 // {2A0B9D10-4B87-11D3-A97A-00104B365C9F}
 constexpr IID kFileSystem3Iid = {
     0x2A0B9D10, 0x4B87, 0x11D3, {0xA9, 0x7A, 0x00, 0x10, 0x4B, 0x36, 0x5C, 0x9F}};
-
-// The runtime's "Input past end of file" (error 62): what ReadAll raises on an empty file.
-constexpr HRESULT kInputPastEndOfFile = static_cast<HRESULT>(0x800A003Eu);
 
 constexpr long kForReading = 1;
 constexpr long kTristateFalse = 0;
@@ -54,7 +54,8 @@ class ScriptingFileSystem final : public FileSystem {
         try {
             return TextOf(CallMethod(Require(stream), L"ReadAll"));
         } catch (const Failure& failure) {
-            if (failure.status() == kInputPastEndOfFile) return std::wstring();
+            // "Input past end of file": what ReadAll raises on an empty file.
+            if (failure.status() == kScriptingEndOfFile) return std::wstring();
             throw;
         }
     }
@@ -65,7 +66,7 @@ class ScriptingFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::shared_ptr<FileSystem> ScriptingFileSystemFactory::Create() {
+std::shared_ptr<FileSystem> CreateScriptingFileSystem() {
     ComPtr<IUnknown> object;
     Check(CoCreateInstance(kFileSystemObjectClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                            object.PutVoid()));
@@ -73,6 +74,16 @@ std::shared_ptr<FileSystem> ScriptingFileSystemFactory::Create() {
     Check(object.QueryInterface(kFileSystem3Iid, fileSystem));
     Require(fileSystem);
     return std::make_shared<ScriptingFileSystem>(std::move(fileSystem));
+}
+
+std::shared_ptr<FileSystem> ScriptingFileSystemFactory::Create() {
+    try {
+        return CreateScriptingFileSystem();
+    } catch (const Failure& failure) {
+        ReportFailure(L"Creating Scripting.FileSystemObject", failure.status(),
+                      "the add-in's own file-system object serves instead");
+    }
+    return std::make_shared<Win32FileSystem>();
 }
 
 }  // namespace brevon::win32

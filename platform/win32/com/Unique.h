@@ -70,6 +70,14 @@ struct FindHandleTraits {
     static void Close(Type& value) noexcept { FindClose(value); }
 };
 
+// A file's handle, whose empty value is INVALID_HANDLE_VALUE.
+struct FileHandleTraits {
+    using Type = HANDLE;
+    static Type Empty() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool Holds(const Type& value) noexcept { return value != INVALID_HANDLE_VALUE; }
+    static void Close(Type& value) noexcept { CloseHandle(value); }
+};
+
 struct VariantTraits {
     using Type = VARIANT;
     static Type Empty() noexcept {
@@ -100,6 +108,7 @@ using UniqueBitmap = Unique<HandleTraits<HBITMAP, DeleteGdiObject>>;
 // is INVALID_HANDLE_VALUE.
 using UniqueHandle = Unique<HandleTraits<HANDLE, CloseKernelHandle>>;
 using UniqueFindHandle = Unique<FindHandleTraits>;
+using UniqueFileHandle = Unique<FileHandleTraits>;
 using UniqueVariant = Unique<VariantTraits>;
 
 // Selects a GDI object into a device context and puts the previous one back when it goes.
