@@ -33,11 +33,24 @@ DWORD AttributesOf(const std::wstring& path) {
     return GetFileAttributesW(path.c_str());
 }
 
+bool IsFolder(const std::wstring& path) {
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A path that names one file, if any: no wildcard in its last part (the system's search also
+// takes <, > and " as wildcards), no separator at its end, short enough for any buffer.
+bool IsPlainPath(const std::wstring& path) {
+    if (path.empty() || IsSeparator(path.back()) || path.size() + 1 >= MAX_PATH) return false;
+    std::size_t start = path.size();
+    while (start > 0 && !IsSeparator(path[start - 1])) --start;
+    return path.find_first_of(L"*?<>\"", start) == std::wstring::npos;
+}
+
 }  // namespace
 
 bool Win32FileSystem::FolderExists(const std::wstring& path) {
-    const DWORD attributes = AttributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return IsFolder(path);
 }
 
 bool Win32FileSystem::FileExists(const std::wstring& path) {
@@ -46,6 +59,15 @@ bool Win32FileSystem::FileExists(const std::wstring& path) {
 }
 
 void Win32FileSystem::RemoveFile(const std::wstring& path) {
+    // The scripting object searches for what the path names; a search costs as much again as
+    // the deletion, so a plain path is deleted at once, with the answers a search would give.
+    if (IsPlainPath(path)) {
+        if (DeleteFileW(path.c_str())) return;
+        const DWORD error = GetLastError();
+        // A folder is found by the search but never deleted, and that is no failure.
+        if (error == ERROR_ACCESS_DENIED && IsFolder(path)) return;
+        Fail(ScriptingStatusOf(error));
+    }
     WIN32_FIND_DATAW found{};
     const UniqueFindHandle search(FindFirstFileW(path.c_str(), &found));
     if (!search) FailWithLastError();

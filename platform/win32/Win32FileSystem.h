@@ -12,6 +12,7 @@ class Win32FileSystem final : public FileSystem {
     bool FileExists(const std::wstring& path) override;
     // Every file that the path's last part matches (it may hold wildcards), folders left
     // alone; stops at the first one that cannot be deleted. Nothing matched: file not found.
+    // Never forced: a read-only file stays, and the deletion fails with permission denied.
     void RemoveFile(const std::wstring& path) override;
     // Opened for reading without sharing, converted from the system's ANSI code page.
     std::wstring ReadAllText(const std::wstring& path) override;
