@@ -8,8 +8,8 @@
 
 #include "FakeDispatch.h"
 #include "StatusOf.h"
-#include "core/Failure.h"
 #include "host/win32/HostIdentifiers.h"
+#include "core/Failure.h"
 
 namespace brevon::win32 {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "FakeDispatch.h"
 #include "StatusOf.h"
-#include "host/win32/HostIdentifiers.h"
 #include "platform/win32/com/ComPtr.h"
+#include "host/win32/HostIdentifiers.h"
 
 namespace brevon::win32 {
 namespace {
