@@ -19,12 +19,13 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${BREVON_RUN_IN_WINE} --template ${BREVON_WINE
 include(GoogleTest)
 
 # brevon_add_wine_test(NAME <prefix> COMMAND <gtest target> [ARGS ...] [REGISTER <target>...]
-#                      [DISPLAY])
+#                      [DISPLAY] [NO_SCRIPTING])
 # Each case of the test program (as --gtest_filter in ARGS narrows them) becomes a test
 # <prefix>.<Suite>.<Case> of its own, run in a prefix of its own where each REGISTER target's
-# module is registered first (regsvr32), under Xvfb with DISPLAY.
+# module is registered first (regsvr32), under Xvfb with DISPLAY, and without the scripting
+# runtime's registration with NO_SCRIPTING.
 function(brevon_add_wine_test)
-  cmake_parse_arguments(T "DISPLAY" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
   set(filter "")
   set(arguments "")
   foreach(argument IN LISTS T_ARGS)
@@ -38,6 +39,9 @@ function(brevon_add_wine_test)
   set(setup "")
   if(T_DISPLAY)
     list(APPEND setup display)
+  endif()
+  if(T_NO_SCRIPTING)
+    list(APPEND setup no-scripting)
   endif()
   foreach(module IN LISTS T_REGISTER)
     list(APPEND setup $<TARGET_FILE:${module}>)

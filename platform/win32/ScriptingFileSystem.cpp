@@ -2,77 +2,83 @@
 
 #include <objbase.h>
 
-#include "platform/win32/com/ComPtr.h"
-#include "platform/win32/com/Dispatch.h"
 #include "core/Failure.h"
 #include "core/Held.h"
+#include "platform/win32/ScriptingErrors.h"
+#include "platform/win32/ScriptingInterfaces.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/com/Boundary.h"
+#include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Dispatch.h"
 
 namespace brevon::win32 {
 
 namespace {
 
-// {0D43FE01-F093-11CF-8940-00A0C9054228}
-constexpr CLSID kFileSystemObjectClsid = {
-    0x0D43FE01, 0xF093, 0x11CF, {0x89, 0x40, 0x00, 0xA0, 0xC9, 0x05, 0x42, 0x28}};
-// {2A0B9D10-4B87-11D3-A97A-00104B365C9F}
-constexpr IID kFileSystem3Iid = {
-    0x2A0B9D10, 0x4B87, 0x11D3, {0xA9, 0x7A, 0x00, 0x10, 0x4B, 0x36, 0x5C, 0x9F}};
-
-// The runtime's "Input past end of file" (error 62): what ReadAll raises on an empty file.
-constexpr HRESULT kInputPastEndOfFile = static_cast<HRESULT>(0x800A003Eu);
-
-constexpr long kForReading = 1;
-constexpr long kTristateFalse = 0;
-
+// Through IFileSystem3's vtable: by member name, each call would first look its name up in
+// the runtime's type information and convert its arguments (see tools/bench).
 class ScriptingFileSystem final : public FileSystem {
   public:
-    explicit ScriptingFileSystem(ComPtr<IDispatch> fileSystem)
+    explicit ScriptingFileSystem(ComPtr<ScriptingFileSystem3> fileSystem)
         : fileSystem_(std::move(fileSystem)) {}
 
     bool FolderExists(const std::wstring& path) override {
         const Bstr text(path);
-        return BoolOf(CallMethod(*fileSystem_, L"FolderExists", {TextArgument(text)}));
+        VARIANT_BOOL exists = VARIANT_FALSE;
+        Check(fileSystem_->FolderExists(text.Get(), &exists));
+        return exists != VARIANT_FALSE;
     }
 
     bool FileExists(const std::wstring& path) override {
         const Bstr text(path);
-        return BoolOf(CallMethod(*fileSystem_, L"FileExists", {TextArgument(text)}));
+        VARIANT_BOOL exists = VARIANT_FALSE;
+        Check(fileSystem_->FileExists(text.Get(), &exists));
+        return exists != VARIANT_FALSE;
     }
 
     void RemoveFile(const std::wstring& path) override {
         const Bstr text(path);
-        CallMethod(*fileSystem_, L"DeleteFile", {TextArgument(text), BoolArgument(false)});
+        Check(fileSystem_->DeleteFile(text.Get(), VARIANT_FALSE));
     }
 
     std::wstring ReadAllText(const std::wstring& path) override {
         const Bstr text(path);
         // The stream closes the file when it is released, before this returns.
-        const ComPtr<IDispatch> stream =
-            ObjectOf(CallMethod(*fileSystem_, L"OpenTextFile",
-                                {TextArgument(text), I4Argument(kForReading), BoolArgument(false),
-                                 I4Argument(kTristateFalse)}));
-        try {
-            return TextOf(CallMethod(Require(stream), L"ReadAll"));
-        } catch (const Failure& failure) {
-            if (failure.status() == kInputPastEndOfFile) return std::wstring();
-            throw;
-        }
+        ComPtr<ScriptingTextStream> stream;
+        Check(fileSystem_->OpenTextFile(text.Get(), kForReading, VARIANT_FALSE, kTristateFalse,
+                                        stream.Put()));
+        Bstr content;
+        const HRESULT read = Require(stream).ReadAll(content.Put());
+        // "Input past end of file": what ReadAll raises on an empty file.
+        if (read == kScriptingEndOfFile) return std::wstring();
+        Check(read);
+        return TextOfBstr(content.Get());
     }
 
   private:
-    ComPtr<IDispatch> fileSystem_;
+    ComPtr<ScriptingFileSystem3> fileSystem_;
 };
 
 }  // namespace
 
-std::shared_ptr<FileSystem> ScriptingFileSystemFactory::Create() {
+std::shared_ptr<FileSystem> CreateScriptingFileSystem() {
     ComPtr<IUnknown> object;
     Check(CoCreateInstance(kFileSystemObjectClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                            object.PutVoid()));
-    ComPtr<IDispatch> fileSystem;
+    ComPtr<ScriptingFileSystem3> fileSystem;
     Check(object.QueryInterface(kFileSystem3Iid, fileSystem));
     Require(fileSystem);
     return std::make_shared<ScriptingFileSystem>(std::move(fileSystem));
+}
+
+std::shared_ptr<FileSystem> ScriptingFileSystemFactory::Create() {
+    try {
+        return CreateScriptingFileSystem();
+    } catch (const Failure& failure) {
+        ReportFailure(L"Creating Scripting.FileSystemObject", failure.status(),
+                      "the add-in's own file-system object serves instead");
+    }
+    return std::make_shared<Win32FileSystem>();
 }
 
 }  // namespace brevon::win32

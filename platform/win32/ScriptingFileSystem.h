@@ -1,14 +1,21 @@
 #pragma once
-// The platform's scripting file-system object (Scripting.FileSystemObject), used by member
-// name through its IFileSystem3 interface.
+// The platform's scripting file-system object (Scripting.FileSystemObject) behind the
+// file-system port, and the factory that falls back on our own object where it is missing.
+#include <memory>
+
 #include "platform/FileSystem.h"
 
 namespace brevon::win32 {
 
+// A new scripting object; fails with the status of its creation or of the request for its
+// IFileSystem3 interface.
+std::shared_ptr<FileSystem> CreateScriptingFileSystem();
+
 class ScriptingFileSystemFactory final : public FileSystemFactory {
   public:
-    // Creates a new file-system object; fails with the status of the creation or of the
-    // request for IFileSystem3.
+    // The scripting object, asked for afresh at every call. Where it cannot be created, for
+    // whatever reason (not registered, blocked, ...), our own Win32FileSystem serves instead,
+    // and that is written once to the debugger output.
     std::shared_ptr<FileSystem> Create() override;
 };
 

@@ -81,25 +81,6 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// Selects a GDI object into a DC for one scope and deletes it afterwards when it owns it.
-class Selected {
-  public:
-    Selected(HDC dc, HGDIOBJ object, bool owned)
-        : dc_(dc), object_(object), owned_(owned), previous_(SelectObject(dc, object)) {}
-    ~Selected() {
-        SelectObject(dc_, previous_);
-        if (owned_) DeleteObject(object_);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-  private:
-    HDC dc_;
-    HGDIOBJ object_;
-    bool owned_;
-    HGDIOBJ previous_;
-};
-
 // The window class, registered while any thread shows the dialog: a DLL's classes outlive
 // it unless taken back.
 std::mutex classLock;
@@ -156,6 +137,7 @@ void AppSettingsWindow::RunModal() {
         ShowWindow(window_, SW_SHOW);
         SetForegroundWindow(window_);
         SetFocus(Control(kOKButton));
+        ShowFocusedButtonAsDefault();
     }
 
     bool quit = false;
@@ -178,12 +160,13 @@ void AppSettingsWindow::RunModal() {
             } catch (...) {
                 EventFailed(std::current_exception());
             }
-            continue;
-        }
-        if (!IsDialogMessageW(window_, &message)) {
+        } else if (!IsDialogMessageW(window_, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        // Before the next key: whatever moved the focus (the keyboard, the mouse, the window
+        // coming back to the front), Enter must press the button that has it now.
+        if (window_ && !closed_) ShowFocusedButtonAsDefault();
     }
     if (window_) DestroyWindow(window_);
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
@@ -196,9 +179,9 @@ void AppSettingsWindow::Create() {
         dpiY_ = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
     }
-    boldFont_.reset(MakeFont(825, FW_BOLD, dpiY_));
-    captionFont_.reset(MakeFont(975, FW_BOLD, dpiY_));
-    plainFont_.reset(MakeFont(825, FW_NORMAL, dpiY_));
+    boldFont_.Reset(MakeFont(825, FW_BOLD, dpiY_));
+    captionFont_.Reset(MakeFont(975, FW_BOLD, dpiY_));
+    plainFont_.Reset(MakeFont(825, FW_NORMAL, dpiY_));
 
     RECT frame{0, 0, PixelsX(kClientWidth), PixelsY(kClientHeight)};
     if (!AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle)) FailWithLastError();
@@ -239,9 +222,9 @@ void AppSettingsWindow::CreateControls() {
             PixelsX(layout.left), PixelsY(layout.top), PixelsX(layout.width), height, window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance_, nullptr);
         if (!control) FailWithLastError();
-        HFONT font = layout.font == FontKind::Bold      ? boldFont_.get()
-                     : layout.font == FontKind::Caption ? captionFont_.get()
-                                                        : plainFont_.get();
+        HFONT font = layout.font == FontKind::Bold      ? boldFont_.Get()
+                     : layout.font == FontKind::Caption ? captionFont_.Get()
+                                                        : plainFont_.Get();
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
 
@@ -381,6 +364,20 @@ void AppSettingsWindow::OpenSelectedFolder() {
     if (changed) presenter_.Dir1_Change();
 }
 
+void AppSettingsWindow::ShowFocusedButtonAsDefault() {
+    HWND focus = GetFocus();
+    if (focus == shownFocus_) return;
+    shownFocus_ = focus;
+    // IsDialogMessage presses a focused default push button on Enter; the button draws
+    // itself so. Only one at a time, and none while the focus is elsewhere.
+    for (const int id : {kOKButton, kCancelButton}) {
+        HWND button = Control(id);
+        const LONG_PTR type = GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK;
+        const LONG_PTR wanted = button == focus ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if (type != wanted) SendMessageW(button, BM_SETSTYLE, static_cast<WPARAM>(wanted), TRUE);
+    }
+}
+
 bool AppSettingsWindow::IsEnterInDirectoryList(const MSG& message) const {
     return message.message == WM_KEYDOWN && message.wParam == VK_RETURN && window_ &&
            message.hwnd == Control(kDir1);
@@ -473,7 +470,7 @@ LRESULT AppSettingsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void AppSettingsWindow::MeasureFolderItem(MEASUREITEMSTRUCT& item) const {
     int textHeight = PixelsY(195);
     if (HDC dc = GetDC(window_)) {
-        const Selected font(dc, plainFont_.get(), false);
+        const SelectedInto font(dc, plainFont_.Get());
         TEXTMETRICW metrics{};
         if (GetTextMetricsW(dc, &metrics)) textHeight = metrics.tmHeight;
         ReleaseDC(window_, dc);
@@ -500,8 +497,12 @@ void AppSettingsWindow::DrawFolderItem(const DRAWITEMSTRUCT& item) const {
     const int x = row.left + scaleX(3) + entry.level * scaleX(9);
     const int y = row.top + (row.bottom - row.top - glyphHeight) / 2;
     {
-        const Selected pen(dc, CreatePen(PS_SOLID, 1, RGB(128, 96, 0)), true);
-        const Selected back(dc, CreateSolidBrush(RGB(230, 190, 60)), true);
+        // The owners outlive the selections, which put the previous objects back first.
+        const UniquePen outline(CreatePen(PS_SOLID, 1, RGB(128, 96, 0)));
+        const UniqueBrush back(CreateSolidBrush(RGB(230, 190, 60)));
+        const UniqueBrush front(CreateSolidBrush(RGB(255, 226, 120)));
+        const SelectedInto pen(dc, outline.Get());
+        const SelectedInto backFill(dc, back.Get());
         const POINT body[] = {{x, y + scaleY(1)},
                               {x + scaleX(5), y + scaleY(1)},
                               {x + scaleX(6), y + scaleY(2)},
@@ -509,7 +510,7 @@ void AppSettingsWindow::DrawFolderItem(const DRAWITEMSTRUCT& item) const {
                               {x + glyphWidth - 1, y + glyphHeight - 1},
                               {x, y + glyphHeight - 1}};
         Polygon(dc, body, static_cast<int>(std::size(body)));
-        const Selected front(dc, CreateSolidBrush(RGB(255, 226, 120)), true);
+        const SelectedInto frontFill(dc, front.Get());
         if (entry.open) {
             const POINT flap[] = {{x + scaleX(3), y + scaleY(5)},
                                   {x + glyphWidth + scaleX(1), y + scaleY(5)},
@@ -521,7 +522,7 @@ void AppSettingsWindow::DrawFolderItem(const DRAWITEMSTRUCT& item) const {
         }
     }
 
-    const Selected font(dc, plainFont_.get(), false);
+    const SelectedInto font(dc, plainFont_.Get());
     RECT text{x + glyphWidth + scaleX(4), row.top, row.right, row.bottom};
     DrawTextW(dc, entry.name.c_str(), static_cast<int>(entry.name.size()), &text,
               DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);

@@ -3,11 +3,11 @@
 #include <windows.h>
 
 #include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/SettingsStore.h"
+#include "platform/win32/com/Unique.h"
 #include "settings/AppSettingsView.h"
 #include "settings/frmAppSettings.h"
 #include "settings/win32/DirectoryListing.h"
@@ -19,7 +19,9 @@ inline constexpr wchar_t kAppSettingsCaption[] = L"Brevon Parts Directory";
 inline constexpr wchar_t kAppSettingsWindowClass[] = L"BrevonAppSettingsWindow";
 
 // Control identifiers. None is IDOK or IDCANCEL: the dialog keys (Enter, Escape) that
-// IsDialogMessage turns into those commands must press no button.
+// IsDialogMessage turns into those commands must press no button. Enter and Space press a
+// button that has the focus, as in every dialog: while it has it, it is drawn and pressed as
+// the default push button.
 enum AppSettingsControl : int {
     kOKButton = 100,
     kCancelButton,
@@ -53,11 +55,6 @@ class AppSettingsWindow final : public AppSettingsView {
     void Close() override;
 
   private:
-    struct FontDeleter {
-        void operator()(HFONT font) const { DeleteObject(font); }
-    };
-    using Font = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Command(int id, int code);
@@ -70,6 +67,7 @@ class AppSettingsWindow final : public AppSettingsView {
     void DriveSelected();
     void OpenSelectedFolder();
     bool IsEnterInDirectoryList(const MSG& message) const;
+    void ShowFocusedButtonAsDefault();
     void MeasureFolderItem(MEASUREITEMSTRUCT& item) const;
     void DrawFolderItem(const DRAWITEMSTRUCT& item) const;
     void EventFailed(std::exception_ptr failure) noexcept;
@@ -81,11 +79,12 @@ class AppSettingsWindow final : public AppSettingsView {
     frmAppSettings presenter_;
     int dpiX_ = 96;
     int dpiY_ = 96;
-    Font boldFont_;
-    Font captionFont_;
-    Font plainFont_;
+    UniqueFont boldFont_;
+    UniqueFont captionFont_;
+    UniqueFont plainFont_;
     HWND window_ = nullptr;
     HWND lastFocus_ = nullptr;
+    HWND shownFocus_ = nullptr;  // the focus as the buttons' look last followed it
     bool closed_ = false;
     std::exception_ptr failure_;
 

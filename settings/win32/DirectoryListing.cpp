@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Failure.h"
+#include "platform/win32/com/Unique.h"
 
 namespace brevon::win32 {
 namespace {
@@ -27,20 +28,6 @@ std::size_t RootLength(const std::wstring& path) {
     return 0;
 }
 
-class FindHandle {
-  public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
-
 std::vector<std::wstring> SubFolders(const std::wstring& directory) {
     std::wstring pattern = directory;
     if (pattern.empty() || pattern.back() != L'\\') pattern += L'\\';
@@ -48,9 +35,9 @@ std::vector<std::wstring> SubFolders(const std::wstring& directory) {
 
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found{};
-    const FindHandle search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                             FindExSearchLimitToDirectories, nullptr, 0));
-    if (search.get() == INVALID_HANDLE_VALUE) {
+    const UniqueFindHandle search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                                   FindExSearchLimitToDirectories, nullptr, 0));
+    if (!search) {
         // An empty drive root has not even "." to find.
         if (GetLastError() == ERROR_FILE_NOT_FOUND) return names;
         FailWithLastError();
@@ -61,7 +48,7 @@ std::vector<std::wstring> SubFolders(const std::wstring& directory) {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) continue;
         if (name == L"." || name == L"..") continue;
         names.push_back(name);
-    } while (FindNextFileW(search.get(), &found));
+    } while (FindNextFileW(search.Get(), &found));
     if (GetLastError() != ERROR_NO_MORE_FILES) FailWithLastError();
 
     std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {

@@ -23,11 +23,13 @@ std::int64_t Now() {
     return counter.QuadPart;
 }
 
-std::vector<double> Samples::Sorted() const {
+void Samples::AddTicks(std::int64_t ticks) {
     static const double scale = MicrosecondsPerTick();
-    std::vector<double> values;
-    values.reserve(ticks_.size());
-    for (const std::int64_t ticks : ticks_) values.push_back(static_cast<double>(ticks) * scale);
+    values_.push_back(static_cast<double>(ticks) * scale);
+}
+
+std::vector<double> Samples::Sorted() const {
+    std::vector<double> values = values_;
     std::sort(values.begin(), values.end());
     return values;
 }
@@ -39,15 +41,11 @@ double Samples::Median() const {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-double Samples::Min() const {
-    const std::vector<double> values = Sorted();
-    return values.empty() ? 0 : values.front();
-}
-
-double Samples::P90() const {
+double Samples::Percentile(double fraction) const {
     const std::vector<double> values = Sorted();
     if (values.empty()) return 0;
-    const auto rank = static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(values.size())));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
     return values[std::max<std::size_t>(rank, 1) - 1];
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Times taken with the performance counter, and their order statistics.
+// Measured values and their order statistics: times taken with the performance counter (kept
+// in microseconds) or plain counts.
 #include <cstdint>
 #include <vector>
 
@@ -9,15 +10,20 @@ std::int64_t Now();  // performance-counter ticks
 
 class Samples {
   public:
-    void Add(std::int64_t ticks) { ticks_.push_back(ticks); }
-    // In microseconds; nearest-rank percentiles, the median averaged for an even count.
+    void AddTicks(std::int64_t ticks);  // a time between two Now()s
+    void Add(double value) { values_.push_back(value); }
+
+    bool Empty() const { return values_.empty(); }
+    std::size_t Count() const { return values_.size(); }
+    // Nearest-rank percentiles; the median averaged for an even count.
     double Median() const;
-    double Min() const;
-    double P90() const;
+    double P90() const { return Percentile(0.90); }
+    double P99() const { return Percentile(0.99); }
 
   private:
+    double Percentile(double fraction) const;
     std::vector<double> Sorted() const;
-    std::vector<std::int64_t> ticks_;
+    std::vector<double> values_;
 };
 
 }  // namespace brevon::bench

@@ -20,6 +20,8 @@ class Bstr : public Unique<BstrTraits> {
     using Unique::Unique;
     // A copy of `text`. Throws brevon::Failure when out of memory.
     explicit Bstr(const std::wstring& text);
+    // A literal is no BSTR to take over: copy it through the constructor above.
+    Bstr(const wchar_t*) = delete;
 };
 
 std::wstring TextOfBstr(BSTR value);

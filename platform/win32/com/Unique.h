@@ -70,6 +70,7 @@ struct FindHandleTraits {
     static void Close(Type& value) noexcept { FindClose(value); }
 };
 
+// A file's handle, whose empty value is INVALID_HANDLE_VALUE.
 struct FileHandleTraits {
     using Type = HANDLE;
     static Type Empty() noexcept { return INVALID_HANDLE_VALUE; }

@@ -121,6 +121,7 @@ TEST_F(AppSettingsDialog, WindowAndControlsAreAsLaidOut) {
     std::vector<Seen> seen;
     std::vector<HWND> order;
     int drivesListed = 0;
+    LRESULT defaultId = -1;
 
     const std::string problems = Show([&](DialogHandle& dialog) {
         HWND window = dialog.Window();
@@ -150,6 +151,7 @@ TEST_F(AppSettingsDialog, WindowAndControlsAreAsLaidOut) {
             order.push_back(child);
         }
         drivesListed = static_cast<int>(SendMessageW(dialog.Item(kDrive1), CB_GETCOUNT, 0, 0));
+        defaultId = SendMessageW(window, DM_GETDEFID, 0, 0);
         dialog.Close();
     });
     EXPECT_EQ(problems, "");
@@ -168,6 +170,7 @@ TEST_F(AppSettingsDialog, WindowAndControlsAreAsLaidOut) {
     EXPECT_EQ(client.right - client.left, x(6030));
     EXPECT_EQ(client.bottom - client.top, y(3195));
     EXPECT_EQ(drivesListed, std::popcount(static_cast<unsigned>(GetLogicalDrives())));
+    EXPECT_NE(HIWORD(defaultId), DC_HASDEFID) << "neither button is the default button";
 
     ASSERT_EQ(seen.size(), std::size(expected));
     for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -189,9 +192,9 @@ TEST_F(AppSettingsDialog, WindowAndControlsAreAsLaidOut) {
         EXPECT_EQ(got.font.lfCharSet, 0);
         EXPECT_FALSE(got.font.lfItalic || got.font.lfUnderline || got.font.lfStrikeOut);
         EXPECT_EQ((got.style & WS_TABSTOP) != 0, want.takesFocus);
-        // Neither button is the default one.
+        // Push buttons: which one looks default follows the focus (see the keyboard tests).
         if (want.id == kOKButton || want.id == kCancelButton) {
-            EXPECT_EQ(got.style & BS_TYPEMASK, BS_PUSHBUTTON);
+            EXPECT_EQ(got.style & BS_TYPEMASK & ~BS_DEFPUSHBUTTON, BS_PUSHBUTTON);
         }
         if (want.id == kDrive1) {
             EXPECT_EQ(got.style & 3, CBS_DROPDOWNLIST);
@@ -269,25 +272,122 @@ TEST_F(AppSettingsDialog, CancelAndTheCloseBoxStoreNothingAndTheNextShowingStart
     }
 }
 
-TEST_F(AppSettingsDialog, EnterAndEscapePressNoButton) {
-    bool openAfterKeys = false;
-    std::wstring textAfterKeys;
-    const std::string problems = Show([&](DialogHandle& dialog) {
-        dialog.SetText(kTxtPartPath, L"D:\\Typed");
-        for (int id : {kTxtPartPath, kDrive1, kDir1}) {
-            dialog.PostKey(id, VK_RETURN);
-            dialog.PostKey(id, VK_ESCAPE);
+// Keys as the user presses them, each to the control that has the focus at that moment. Enter
+// and Space press a button that has the focus, as in every dialog; neither button is the
+// default or the cancel button, so Enter elsewhere and Escape anywhere press nothing.
+struct KeyCase {
+    const char* what;
+    std::vector<UINT> keys;
+    bool closes;
+    std::optional<std::wstring> stored;
+};
+
+TEST_F(AppSettingsDialog, KeysPressOnlyTheFocusedButton) {
+    const KeyCase cases[] = {
+        {"Enter on OK", {VK_RETURN}, true, L"D:\\Typed"},
+        {"Space on OK", {VK_SPACE}, true, L"D:\\Typed"},
+        {"Enter on Cancel", {VK_TAB, VK_RETURN}, true, std::nullopt},
+        {"Space on Cancel", {VK_TAB, VK_SPACE}, true, std::nullopt},
+        {"Escape on OK", {VK_ESCAPE}, false, std::nullopt},
+        {"Escape on Cancel", {VK_TAB, VK_ESCAPE}, false, std::nullopt},
+        {"Enter in the text box", {VK_TAB, VK_TAB, VK_RETURN}, false, std::nullopt},
+        {"Escape in the text box", {VK_TAB, VK_TAB, VK_ESCAPE}, false, std::nullopt},
+        {"Enter in the drive selector", {VK_TAB, VK_TAB, VK_TAB, VK_RETURN}, false, std::nullopt},
+        {"Escape in the drive selector", {VK_TAB, VK_TAB, VK_TAB, VK_ESCAPE}, false, std::nullopt},
+        {"Enter in the directory list",
+         {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_RETURN},
+         false,
+         std::nullopt},
+        {"Escape in the directory list",
+         {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_ESCAPE},
+         false,
+         std::nullopt},
+        {"Enter on OK reached round by Tab",
+         {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_RETURN},
+         true,
+         L"D:\\Typed"},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteTreeW(HKEY_CURRENT_USER, testing::kSettingsSectionKey);
+        mRegistryStuff::sPartDirectory() = L"C:\\Before\\";
+        bool openAfterKeys = false;
+        std::wstring textAfterKeys;
+        const std::string problems = Show([&](DialogHandle& dialog) {
+            dialog.SetText(kTxtPartPath, L"D:\\Typed");
+            for (const UINT key : c.keys) {
+                dialog.PostKey(dialog.Focus(), key);
+                dialog.Settle();
+            }
+            openAfterKeys = dialog.IsOpen() && IsWindowVisible(dialog.Window());
+            if (openAfterKeys) {
+                textAfterKeys = dialog.Text(kTxtPartPath);
+                dialog.Close();
+            }
+        });
+        EXPECT_EQ(problems, "");
+        EXPECT_EQ(openAfterKeys, !c.closes);
+        if (!c.closes) {
+            EXPECT_EQ(textAfterKeys, L"D:\\Typed");
         }
-        dialog.Settle();
-        openAfterKeys = dialog.IsOpen() && IsWindowVisible(dialog.Window());
-        textAfterKeys = dialog.Text(kTxtPartPath);
-        dialog.Click(kCancelButton);
+        EXPECT_EQ(StoredPartDirectory(), c.stored);
+        EXPECT_EQ(mRegistryStuff::sPartDirectory(), c.stored.value_or(L"C:\\Before\\"));
+    }
+}
+
+// Whether the button shows the default push button's dark outer frame on the screen.
+bool FramedAsDefault(HWND button) {
+    UpdateWindow(button);  // any drawing still due, done by the dialog's thread
+    RECT rect{};
+    GetWindowRect(button, &rect);
+    HDC screen = GetDC(nullptr);
+    const COLORREF edge = GetPixel(screen, rect.left, (rect.top + rect.bottom) / 2);
+    ReleaseDC(nullptr, screen);
+    return edge == GetSysColor(COLOR_WINDOWFRAME);
+}
+
+TEST_F(AppSettingsDialog, TheFocusedButtonLooksAndActsAsTheDefaultOneWhileItHasTheFocus) {
+    struct Look {
+        int focus;
+        LONG_PTR ok, cancel;  // BS_DEFPUSHBUTTON or BS_PUSHBUTTON
+        bool okFramed, cancelFramed;
+        bool operator==(const Look&) const = default;
+    };
+    std::vector<Look> looks;
+    const std::string problems = Show([&](DialogHandle& dialog) {
+        const auto record = [&] {
+            dialog.Settle();
+            const auto type = [&](int id) {
+                return GetWindowLongPtrW(dialog.Item(id), GWL_STYLE) & BS_TYPEMASK;
+            };
+            looks.push_back({GetDlgCtrlID(dialog.Focus()), type(kOKButton), type(kCancelButton),
+                             FramedAsDefault(dialog.Item(kOKButton)),
+                             FramedAsDefault(dialog.Item(kCancelButton))});
+        };
+        record();  // as it opens: OK has the focus
+        dialog.PostKey(dialog.Focus(), VK_TAB);
+        record();
+        dialog.PostKey(dialog.Focus(), VK_TAB);
+        record();
+        // Tab round to OK, then a click into the text box: the mouse moves the focus too.
+        for (int i = 0; i < 3; ++i) dialog.PostKey(dialog.Focus(), VK_TAB);
+        record();
+        HWND edit = dialog.Item(kTxtPartPath);
+        PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+        PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+        record();
+        dialog.Close();
     });
     EXPECT_EQ(problems, "");
-    EXPECT_TRUE(openAfterKeys);
-    EXPECT_EQ(textAfterKeys, L"D:\\Typed");
-    EXPECT_EQ(StoredPartDirectory(), std::nullopt);
-    EXPECT_EQ(mRegistryStuff::sPartDirectory(), L"C:\\Before\\");
+    const Look on_ok = {kOKButton, BS_DEFPUSHBUTTON, BS_PUSHBUTTON, true, false};
+    const Look on_cancel = {kCancelButton, BS_PUSHBUTTON, BS_DEFPUSHBUTTON, false, true};
+    const Look in_text = {kTxtPartPath, BS_PUSHBUTTON, BS_PUSHBUTTON, false, false};
+    ASSERT_EQ(looks.size(), 5u);
+    EXPECT_TRUE(looks[0] == on_ok) << "as it opens";
+    EXPECT_TRUE(looks[1] == on_cancel) << "after Tab";
+    EXPECT_TRUE(looks[2] == in_text) << "in the text box";
+    EXPECT_TRUE(looks[3] == on_ok) << "round to OK";
+    EXPECT_TRUE(looks[4] == in_text) << "clicked into the text box";
 }
 
 // A folder tree on C: to walk through: C:\brevon-dialog-test\{alpha, Beta, gamma}.
