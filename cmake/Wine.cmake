@@ -13,7 +13,10 @@ add_custom_command(
 add_custom_target(wine_template ALL DEPENDS ${CMAKE_BINARY_DIR}/wine/template.stamp)
 
 # brevon_add_wine_test(NAME <test> COMMAND <target> [ARGS ...] [REGISTER <target>...] [DISPLAY])
-# Registers each REGISTER target's module (regsvr32) in the test's fresh prefix first.
+# Registers each REGISTER target's module (regsvr32) in the test's fresh prefix first. A test
+# that is given the add-in module neither to register nor as an argument is labelled
+# `no-addin`: a run of the tests on another build of the add-in (BREVON_WINE_SUBSTITUTES, see
+# run-in-wine) has nothing to change in it.
 function(brevon_add_wine_test)
   cmake_parse_arguments(T "DISPLAY" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
   set(launcher ${BREVON_RUN_IN_WINE} --template ${BREVON_WINE_TEMPLATE}
@@ -25,7 +28,11 @@ function(brevon_add_wine_test)
     list(APPEND launcher --register $<TARGET_FILE:${module}>)
   endforeach()
   add_test(NAME ${T_NAME} COMMAND ${launcher} -- $<TARGET_FILE:${T_COMMAND}> ${T_ARGS})
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300 LABELS wine)
+  set(labels wine)
+  if(NOT "${T_REGISTER};${T_ARGS}" MATCHES "(^|;|:)${BREVON_COMPONENT_NAME}(>|;|$)")
+    list(APPEND labels no-addin)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300 LABELS "${labels}")
 endfunction()
 
 # brevon_wine_tool(OUTPUT <file> COMMAND <target> ARGS ... DEPENDS ...)
