@@ -2,6 +2,7 @@
 # (release-tests.env) as its argument. The Wine tests run inside run-in-wine --unix, in a fresh
 # prefix (WINEPREFIX) that is thrown away afterwards.
 set -euo pipefail
+export LC_ALL=C
 # shellcheck source=/dev/null
 source "$1"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -101,25 +102,27 @@ check_same_registration() {
   fi
 }
 
-# The machine as a list of records, one per registry key with its values ("key|value|value"),
-# and one per file and folder of drive C:, for comparing before and after.
+# The machine as a list of records, one per registry key with its values ("[HKLM:key]|value|..."
+# as Wine keeps them in the prefix's registry files, which wineserver writes as it ends) and one
+# per file and folder of drive C:, for comparing before and after.
 snapshot() {
-  local out=$1 hive
-  : >"$out.registry"
-  for hive in HKLM HKCU; do
-    export_key "$hive" | awk '
-      /^\[/ { if (key != "") print key; key = $0; next }
-      /^$/ { next }
-      { key = key "|" $0 }
-      END { if (key != "") print key }' >>"$out.registry"
-  done
-  (cd "$drive" && find . -mindepth 1 -printf '%P\n') >"$out.files"
-  sort -o "$out.registry" "$out.registry"
-  sort -o "$out.files" "$out.files"
+  local out=$1
+  wineserver -k 2>/dev/null || :
+  wineserver -w 2>/dev/null || :
+  { registry_records HKLM "$WINEPREFIX/system.reg"; registry_records HKCU "$WINEPREFIX/user.reg"; } |
+    sort >"$out.registry"
+  (cd "$drive" && find . -mindepth 1 -printf '%P\n') | sort >"$out.files"
+}
+registry_records() {
+  awk -v root="$1" '
+    /^\[/ { if (key != "") print key; sub(/\] [0-9]+$/, "]"); key = "[" root ":" substr($0, 2); next }
+    /^#/ || /^$/ { next }
+    key != "" { key = key "|" $0 }
+    END { if (key != "") print key }' "$2"
 }
 
 # What changed between two snapshots, leaving out what Wine changes by itself (the display
-# driver's keys of each session) and keys without values that the installer keeps for its own
+# driver's keys and dates of each session) and keys without values, which the installer keeps for its own
 # bookkeeping. Prints "+ record" and "- record" lines.
 changes() {
   local before=$1 after=$2 kind
@@ -128,9 +131,9 @@ changes() {
   done
 }
 settled() {
-  grep -v -e '^\[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Video\\' \
-    -e '^\[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Enum\\.*DriverDateData' \
-    -e '^\[HKEY_[A-Z_]*\\[^|]*\]$' -e '^windows/Installer$' "$1" || :
+  grep -v -e '^\[HKLM:System\\\\CurrentControlSet\\\\Control\\\\Video\\\\' \
+    -e '^\[HKLM:System\\\\CurrentControlSet\\\\.*|"DriverDateData"=' \
+    -e '^\[[^|]*\]$' -e '^windows/Installer$' "$1" || :
 }
 # Records of `after` that name any of our identifiers and were not in `before`.
 traces() {
