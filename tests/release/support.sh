@@ -104,26 +104,34 @@ check_same_registration() {
 
 # The machine as a list of records, one per registry key with its values ("[HKLM:key]|value|..."
 # as Wine keeps them in the prefix's registry files, which wineserver writes as it ends) and one
-# per file and folder of drive C:, for comparing before and after.
+# per file and folder of drive C:, for comparing before and after. The first snapshot of a
+# prefix comes after a Windows program has run in it: Wine sets up its devices in the first one.
 snapshot() {
   local out=$1
   wineserver -k 2>/dev/null || :
   wineserver -w 2>/dev/null || :
-  { registry_records HKLM "$WINEPREFIX/system.reg"; registry_records HKCU "$WINEPREFIX/user.reg"; } |
-    sort >"$out.registry"
+  {
+    registry_records HKLM "$WINEPREFIX/system.reg"
+    registry_records HKCU "$WINEPREFIX/user.reg"
+  } | sort >"$out.registry"
   (cd "$drive" && find . -mindepth 1 -printf '%P\n') | sort >"$out.files"
 }
 registry_records() {
   awk -v root="$1" '
-    /^\[/ { if (key != "") print key; sub(/\] [0-9]+$/, "]"); key = "[" root ":" substr($0, 2); next }
+    /^\[/ {
+      if (key != "") print key
+      sub(/\] [0-9]+$/, "]")
+      key = "[" root ":" substr($0, 2)
+      next
+    }
     /^#/ || /^$/ { next }
     key != "" { key = key "|" $0 }
     END { if (key != "") print key }' "$2"
 }
 
 # What changed between two snapshots, leaving out what Wine changes by itself (the display
-# driver's keys and dates of each session) and keys without values, which the installer keeps for its own
-# bookkeeping. Prints "+ record" and "- record" lines.
+# driver's keys and dates of each session) and keys without values, which the installer keeps
+# for its own bookkeeping. Prints "+ record" and "- record" lines.
 changes() {
   local before=$1 after=$2 kind
   for kind in registry files; do
