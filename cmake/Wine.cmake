@@ -24,6 +24,9 @@ include(GoogleTest)
 # <prefix>.<Suite>.<Case> of its own, run in a prefix of its own where each REGISTER target's
 # module is registered first (regsvr32), under Xvfb with DISPLAY, and without the scripting
 # runtime's registration with NO_SCRIPTING.
+# A test that is given the add-in module neither to register nor as an argument is labelled
+# `wine-no-addin`: a run of the tests on another build of the add-in (BREVON_WINE_SUBSTITUTES, see
+# run-in-wine) has nothing to change in it.
 function(brevon_add_wine_test)
   cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
   set(filter "")
@@ -47,6 +50,11 @@ function(brevon_add_wine_test)
     list(APPEND setup $<TARGET_FILE:${module}>)
   endforeach()
   list(JOIN setup ":" setup)
+  # One label, since the properties of discovered cases are handed on as a flat list.
+  set(label wine)
+  if(NOT "${T_REGISTER};${T_ARGS}" MATCHES "(^|;|:)${BREVON_COMPONENT_NAME}(>|;|$)")
+    set(label wine-no-addin)
+  endif()
   if(filter)
     set(filter_option TEST_FILTER ${filter})
   endif()
@@ -56,7 +64,7 @@ function(brevon_add_wine_test)
     EXTRA_ARGS ${arguments}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "BREVON_WINE_SETUP=${setup}" TIMEOUT 300 LABELS wine)
+    PROPERTIES ENVIRONMENT "BREVON_WINE_SETUP=${setup}" TIMEOUT 300 LABELS ${label})
 endfunction()
 
 # brevon_wine_tool(OUTPUT <file> COMMAND <target> ARGS ... DEPENDS ...)
