@@ -38,17 +38,18 @@
 #include <vector>
 
 #include "addin/cBrevon.h"
+#include "core/Failure.h"
 #include "host/AddInManager.h"
 #include "host/FileWatcher.h"
 #include "host/HostApplication.h"
 #include "lookup/mRegistryStuff.h"
-#include "core/Failure.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
 #include "platform/SettingsStore.h"
 #include "settings/AppSettingsDialog.h"
 #include "settings/PartDirectorySetting.h"
+#include "tests/unit/FakeFullPaths.h"
 
 namespace brevon::fakes {
 
@@ -594,8 +595,11 @@ struct FakePorts {
     FakeFileSystemFactory fileSystems{log};
     FakeFileWatcherFactory watchers{log};
     FakeAddInManager manager{log};
+    FakeFullPaths fullPaths;
 
-    cBrevon::Ports Ports() { return {boxes, registry, settings, dialog, fileSystems, watchers}; }
+    cBrevon::Ports Ports() {
+        return {boxes, registry, settings, dialog, fileSystems, watchers, fullPaths};
+    }
 };
 
 }  // namespace brevon::fakes
