@@ -6,6 +6,7 @@
 #include <sddl.h>
 
 #include "addin/PartChangeFile.h"
+#include "addin/PartDocumentContainment.h"
 #include "check/win32/Checks.h"
 #include "check/win32/StationFacts.h"
 #include "check/win32/StatusText.h"
@@ -250,10 +251,11 @@ void CheckPart(std::vector<CheckResult>& out, const std::wstring& partName) {
     const std::wstring document = PartDocumentPath(directory, partName);
     CheckResult result{"part", Outcome::Problem, {}, {}};
     const std::wstring head = L"Part \"" + partName + L"\": ";
-    if (!IsSafePartName(partName)) {
-        result.detail = head + L"the document path " + document +
+    // The add-in's own decision, with the platform's own reading of the paths.
+    if (!IsPartDocumentContained(directory, partName, PlatformFullPaths())) {
+        result.detail = head + L"the document path " + PathAsShown(document) +
                         L" leads outside the parts directory " + directory +
-                        L"; the add-in refuses the name and opens nothing.";
+                        L", or names no file; the add-in refuses the name and opens nothing.";
         result.advice =
             L"Have the arm software name the part without \"..\", drive letters, "
             L"device names or trailing dots.";
