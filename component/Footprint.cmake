@@ -32,7 +32,7 @@ string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
 set(imports "")
 set(foreign "")
 set(system KERNEL32 USER32 GDI32 ADVAPI32 OLE32 OLEAUT32 SHELL32 COMCTL32 COMDLG32 SHLWAPI
-    VERSION MSVCRT)
+    VERSION MSVCRT CRYPT32 WINTRUST)
 foreach(line IN LISTS lines)
   string(REPLACE "DLL Name: " "" name "${line}")
   list(APPEND imports ${name})

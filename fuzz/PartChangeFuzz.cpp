@@ -168,7 +168,7 @@ class NoDialog final : public AppSettingsDialog {
 
 class QuietWatchers final : public FileWatcherFactory {
     class Watcher final : public FileWatcher {
-        std::int16_t Watch(const std::wstring&, std::int32_t) override { return 0; }
+        void Watch(const std::wstring&, std::int32_t) override {}
     };
 
   public:

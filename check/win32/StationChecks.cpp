@@ -170,8 +170,9 @@ CheckResult PartsDirectory(HKEY userRoot, const std::wstring& user) {
     }
     result.outcome = Outcome::Ok;
     const int parts = PartFoldersWithDocument(directory);
-    result.detail = head + L" exists and holds " + std::to_wstring(parts) +
-                    (parts == 1 ? L" part folder" : L" part folders") + L" with their document.";
+    result.detail =
+        head + L" exists and holds " + std::to_wstring(parts) +
+        (parts == 1 ? L" part folder with its document." : L" part folders with their document.");
     return result;
 }
 
