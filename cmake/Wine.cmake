@@ -19,16 +19,16 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${BREVON_RUN_IN_WINE} --template ${BREVON_WINE
 include(GoogleTest)
 
 # brevon_add_wine_test(NAME <prefix> COMMAND <gtest target> [ARGS ...] [REGISTER <target>...]
-#                      [DISPLAY] [NO_SCRIPTING])
+#                      [DISPLAY] [NO_SCRIPTING] [LOADS_ADDIN])
 # Each case of the test program (as --gtest_filter in ARGS narrows them) becomes a test
 # <prefix>.<Suite>.<Case> of its own, run in a prefix of its own where each REGISTER target's
 # module is registered first (regsvr32), under Xvfb with DISPLAY, and without the scripting
 # runtime's registration with NO_SCRIPTING.
 # A test that is given the add-in module neither to register nor as an argument is labelled
-# `wine-no-addin`: a run of the tests on another build of the add-in (BREVON_WINE_SUBSTITUTES, see
+# `wine-no-addin` (unless LOADS_ADDIN says it takes the add-in under another name): a run of the tests on another build of the add-in (BREVON_WINE_SUBSTITUTES, see
 # run-in-wine) has nothing to change in it.
 function(brevon_add_wine_test)
-  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING;LOADS_ADDIN" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
   set(filter "")
   set(arguments "")
   foreach(argument IN LISTS T_ARGS)
@@ -52,7 +52,8 @@ function(brevon_add_wine_test)
   list(JOIN setup ":" setup)
   # One label, since the properties of discovered cases are handed on as a flat list.
   set(label wine)
-  if(NOT "${T_REGISTER};${T_ARGS}" MATCHES "(^|;|:)${BREVON_COMPONENT_NAME}(>|;|$)")
+  if(NOT T_LOADS_ADDIN AND NOT "${T_REGISTER};${T_ARGS}" MATCHES
+                             "(^|;|:)${BREVON_COMPONENT_NAME}(>|;|$)")
     set(label wine-no-addin)
   endif()
   if(filter)
