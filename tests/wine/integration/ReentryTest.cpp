@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include <chrono>
 #include <functional>
 #include <ostream>
@@ -145,6 +148,17 @@ void PrintTo(const NestedCase& c, std::ostream* out) {
 
 class ReentryNestedTest : public ReentryTest, public ::testing::WithParamInterface<NestedCase> {};
 
+// The host's calls in their order, and the boxes, which the answerer records as it answers
+// them: two nested boxes open at once may be answered either way round.
+std::pair<std::vector<std::wstring>, std::vector<std::wstring>> CallsAndBoxes(
+    const std::vector<std::wstring>& actions) {
+    std::pair<std::vector<std::wstring>, std::vector<std::wstring>> split;
+    for (const std::wstring& action : actions)
+        (action.rfind(L"box ", 0) == 0 ? split.second : split.first).push_back(action);
+    std::sort(split.second.begin(), split.second.end());
+    return split;
+}
+
 TEST_P(ReentryNestedTest, EachEventIsAnsweredAndEveryBoxShown) {
     const NestedCase& c = GetParam();
     ASSERT_HR(S_OK, Connect());
@@ -156,7 +170,7 @@ TEST_P(ReentryNestedTest, EachEventIsAnsweredAndEveryBoxShown) {
     };
 
     EXPECT_TRUE(NamePart(PartChangeLine(c.parts.front())));
-    EXPECT_EQ(Actions(), c.actions);
+    EXPECT_EQ(CallsAndBoxes(Actions()), CallsAndBoxes(c.actions));
     ExpectEventsAnswered(S_OK);
     EXPECT_FALSE(FileExists(kBvnPath));
 
