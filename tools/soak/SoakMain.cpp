@@ -160,7 +160,7 @@ class Station {
 };
 
 // One change of the mix a day brings; true once the add-in has handled it.
-bool OnePartChange(Station& station, long index) {
+bool OnePartChange(Station& station, brevon::testing::BoxAnswerer& boxes, long index) {
     using brevon::armsim::WriteMethod;
     const std::wstring file = kPartChangeFile;
     switch (index % 6) {
@@ -190,7 +190,10 @@ bool OnePartChange(Station& station, long index) {
     }
     const bool handled = PumpUntil([] { return !PartChangeFileThere(); }, kChangeLimit);
     Settle();
+    // What the test harness keeps of each change goes, so that only the add-in's own memory
+    // counts.
     station.ClearLog();
+    boxes.Forget();
     return handled;
 }
 
@@ -232,7 +235,7 @@ int Soak(long changes, long connects, bool strict) {
     Flat afterWarmUp = Flat::Now(station);
     Report("changes", 0, changes, lost, station);
     for (long index = 0; index < changes; ++index) {
-        if (!OnePartChange(station, index)) ++lost;
+        if (!OnePartChange(station, boxes, index)) ++lost;
         if (index + 1 == warmUp) afterWarmUp = Flat::Now(station);
         if (changes >= 10 && (index + 1) % (changes / 10) == 0)
             Report("changes", index + 1, changes, lost, station);
@@ -251,7 +254,7 @@ int Soak(long changes, long connects, bool strict) {
     for (long cycle = 0; cycle < connects; ++cycle) {
         Check(station.Disconnect());
         Check(station.Connect());
-        if (cycle % 50 == 0 && !OnePartChange(station, 0)) ++lost;
+        if (cycle % 50 == 0 && !OnePartChange(station, boxes, 0)) ++lost;
         if (connects >= 10 && (cycle + 1) % (connects / 10) == 0)
             Report("connects", cycle + 1, connects, lost, station);
     }
