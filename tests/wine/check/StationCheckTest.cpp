@@ -51,27 +51,24 @@ void WriteFile(const std::wstring& path, const std::string& content) {
     CloseHandle(file);
 }
 
-// Calls one of the add-in's registration exports, and lets the module go again.
-HRESULT CallRegistration(const char* exportName) {
-    const HMODULE module = LoadLibraryW(kAddIn);
-    if (!module) return HRESULT_FROM_WIN32(GetLastError());
+// Calls one of a module's registration exports, and lets the module go again.
+HRESULT CallRegistration(const wchar_t* module, const char* exportName) {
+    const HMODULE loaded = LoadLibraryW(module);
+    if (!loaded) return HRESULT_FROM_WIN32(GetLastError());
     using Registration = HRESULT(STDAPICALLTYPE*)();
     const auto call =
-        reinterpret_cast<Registration>(reinterpret_cast<void*>(GetProcAddress(module, exportName)));
+        reinterpret_cast<Registration>(reinterpret_cast<void*>(GetProcAddress(loaded, exportName)));
     const HRESULT status = call ? call() : E_FAIL;
-    FreeLibrary(module);
+    FreeLibrary(loaded);
     return status;
 }
 
+HRESULT CallRegistration(const char* exportName) {
+    return CallRegistration(kAddIn, exportName);
+}
+
 HRESULT CallScriptingRuntime(const char* exportName) {
-    const HMODULE module = LoadLibraryW(L"scrrun.dll");
-    if (!module) return HRESULT_FROM_WIN32(GetLastError());
-    using Registration = HRESULT(STDAPICALLTYPE*)();
-    const auto call =
-        reinterpret_cast<Registration>(reinterpret_cast<void*>(GetProcAddress(module, exportName)));
-    const HRESULT status = call ? call() : E_FAIL;
-    FreeLibrary(module);
-    return status;
+    return CallRegistration(L"scrrun.dll", exportName);
 }
 
 // Changes one letter of the add-in's file description in its version block: the file still
