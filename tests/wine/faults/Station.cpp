@@ -98,7 +98,7 @@ void MakeSystemColourObjects() {
 
 }  // namespace
 
-Station::Station() : windows_(journal_) {
+Station::Station() : boxes_(std::in_place), windows_(journal_) {
     MakeSystemColourObjects();
 }
 
@@ -113,7 +113,8 @@ std::vector<testing::AnsweredBox> Station::AnsweredSoFar() {
         if (entry.kind == Sighting::Kind::Box) shown = entry.box + 1;
     }
     // A box is recorded as it is made, its looks once it is answered.
-    return boxes_.WaitFor(shown, std::chrono::seconds(2));
+    if (!boxes_) return {};
+    return boxes_->WaitFor(shown, std::chrono::seconds(2));
 }
 
 std::vector<std::wstring> Station::Actions() {

@@ -5,6 +5,7 @@
 // windows as they are made, and the count of processor exceptions (crashes) in any thread.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,13 +32,17 @@ class Station {
     // The texts of the boxes since the last Clear, as answered.
     std::vector<std::wstring> BoxTexts();
     void Clear() { journal_.Clear(); }
+    // Boxes are answered as they come; a program whose tests answer them themselves, to keep
+    // several open at once, stops that for good. Boxes not answered here show as
+    // "box (not answered)" among the actions.
+    void StopAnsweringBoxes() { boxes_.reset(); }
 
   private:
     Station();
     std::vector<testing::AnsweredBox> AnsweredSoFar();
 
     testing::Journal journal_;
-    testing::BoxAnswerer boxes_;
+    std::optional<testing::BoxAnswerer> boxes_;
     integration::WindowCreations windows_;
 };
 
