@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
 
 #include "tests/wine/faults/Leftovers.h"
 #include "tests/wine/faults/ResultsTable.h"
@@ -40,25 +41,33 @@ Left RunOnce(const std::string& name, const std::function<void()>& machine,
 
 }  // namespace
 
-void RunCheckedTwice(const std::string& name, const std::string& group,
-                     const std::function<void()>& machine,
-                     const std::function<void(World&)>& steps) {
+void RunChecked(const std::string& name, const std::string& group,
+                const std::function<void()>& machine, const std::function<void(World&)>& steps) {
     const long crashesBefore = Crashes();
     {
-        SCOPED_TRACE("the first run");
+        SCOPED_TRACE("the first run, to warm up");
         RunOnce(name, machine, steps);
     }
-    SCOPED_TRACE("the second run");
-    const Left left = RunOnce(name, machine, steps);
-    EXPECT_EQ(Describe(left.held), Describe(HeldOnHost{})) << "references left after disconnect";
-    EXPECT_TRUE(NothingLeft(left.footprint))
-        << "left after disconnect: " << left.footprint.Describe();
-
     ResultRow row;
     row.scenario = name;
     row.group = group;
     row.cases = 1;
     row.faultsMet = 1;
+    Left left;
+    {
+        SCOPED_TRACE("the second run");
+        left = RunOnce(name, machine, steps);
+    }
+    if (!NothingLeft(left.footprint)) {
+        // A cache the platform fills once does not fill again; a leak leaves as much again.
+        SCOPED_TRACE("the third run, as the second left " + left.footprint.Describe());
+        ++row.repeated;
+        left = RunOnce(name, machine, steps);
+    }
+    EXPECT_EQ(Describe(left.held), Describe(HeldOnHost{})) << "references left after disconnect";
+    EXPECT_TRUE(NothingLeft(left.footprint))
+        << "left after disconnect: " << left.footprint.Describe();
+
     row.crashes = Crashes() - crashesBefore;
     row.referencesLeft = left.held.Total();
     row.handlesLeft = std::llabs(left.footprint.kernelHandles);

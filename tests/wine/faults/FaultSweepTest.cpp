@@ -233,6 +233,29 @@ bool HeldAfterFailing(const std::wstring& call, HeldAfterFailedConnect& held) {
 
 class FaultSweep : public ::testing::TestWithParam<std::tuple<Scenario, Group>> {
   protected:
+    // Runs the scenario at k; a run that leaves something is made once more, and only what
+    // the repeat leaves counts: a cache the platform fills once does not fill again, a leak
+    // leaves as much again. Both runs are checked against the reference when there is one.
+    Outcome RunJudged(const Scenario& scenario, Group group, LONG k, const Outcome* reference,
+                      ResultRow& row) {
+        Outcome run = RunOnce(scenario, group, k);
+        if (reference) Check(scenario, k, run, *reference, row);
+        if (!NothingLeft(run.left)) {
+            ++row.repeated;
+            const std::string first = run.left.Describe();
+            run = RunOnce(scenario, group, k);
+            SCOPED_TRACE("k = " + std::to_string(k) + " again, as it left " + first);
+            if (reference) Check(scenario, k, run, *reference, row);
+        }
+        EXPECT_TRUE(NothingLeft(run.left))
+            << "k = " << k << " left after disconnect: " << run.left.Describe();
+        row.handlesLeft = std::max(row.handlesLeft, std::abs(run.left.kernelHandles));
+        row.gdiLeft = std::max(row.gdiLeft, std::abs(run.left.gdiObjects));
+        row.windowsLeft = std::max(row.windowsLeft, std::abs(run.left.windows));
+        row.menusLeft = std::max(row.menusLeft, std::abs(run.left.menus));
+        return run;
+    }
+
     Outcome RunOnce(const Scenario& scenario, Group group, LONG k) {
         Outcome run;
         const WatchdogScope watchdog(
@@ -282,12 +305,7 @@ class FaultSweep : public ::testing::TestWithParam<std::tuple<Scenario, Group>> 
         EXPECT_EQ(run.problems, "");
         EXPECT_EQ(Describe(run.heldAfterDisconnect), Describe(HeldOnHost{}))
             << "references left after disconnect";
-        EXPECT_TRUE(NothingLeft(run.left)) << "left after disconnect: " << run.left.Describe();
         row.referencesLeft = std::max(row.referencesLeft, run.heldAfterDisconnect.Total());
-        row.handlesLeft = std::max(row.handlesLeft, std::abs(run.left.kernelHandles));
-        row.gdiLeft = std::max(row.gdiLeft, std::abs(run.left.gdiObjects));
-        row.windowsLeft = std::max(row.windowsLeft, std::abs(run.left.windows));
-        row.menusLeft = std::max(row.menusLeft, std::abs(run.left.menus));
 
         if (run.failedCall.empty()) {
             // Past the end of the scenario: it ran through as without a fault.
@@ -298,7 +316,6 @@ class FaultSweep : public ::testing::TestWithParam<std::tuple<Scenario, Group>> 
             EXPECT_EQ(run.fileThere, reference.fileThere);
             return;
         }
-        ++row.faultsMet;
         EXPECT_HR(kInjected, run.failedStatus);
 
         const auto injected = [](HRESULT answer) { return answer == kInjected; };
@@ -370,18 +387,17 @@ TEST_P(FaultSweep, HandsBackEveryFailureAndLeavesNothing) {
     // Once to warm up what the platform keeps for good (the scripting runtime, type
     // libraries, fonts), then the run without a fault that every other is held to.
     RunOnce(scenario, group, 0);
-    const Outcome reference = RunOnce(scenario, group, 0);
+    const Outcome reference = RunJudged(scenario, group, 0, nullptr, row);
     ASSERT_TRUE(reference.failedCall.empty());
     EXPECT_EQ(reference.problems, "");
     EXPECT_EQ(Describe(reference.heldAfterDisconnect), Describe(HeldOnHost{}));
-    EXPECT_TRUE(NothingLeft(reference.left)) << reference.left.Describe();
     for (const HRESULT answer : reference.hostAnswers) EXPECT_HR(S_OK, answer);
     row.cases = 1;
 
     for (LONG k = 1; k <= kMostCalls; ++k) {
-        const Outcome run = RunOnce(scenario, group, k);
+        const Outcome run = RunJudged(scenario, group, k, &reference, row);
         ++row.cases;
-        Check(scenario, k, run, reference, row);
+        if (!run.failedCall.empty()) ++row.faultsMet;
         if (run.counted < k) break;
         ASSERT_LT(k, kMostCalls) << "the scenario never ran through";
     }

@@ -194,7 +194,7 @@ class PlatformFaults : public ::testing::TestWithParam<PlatformCase> {};
 
 TEST_P(PlatformFaults, EndAsTheFailureTablesSayAndLeaveNothing) {
     const PlatformCase& c = GetParam();
-    RunCheckedTwice(c.name, "platform", c.machine, c.steps);
+    RunChecked(c.name, "platform", c.machine, c.steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlatformFaults, ::testing::ValuesIn(kCases),

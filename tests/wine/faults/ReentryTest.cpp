@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/faults/BoxTexts.h"
 #include "tests/wine/faults/CheckedRun.h"
 #include "tests/wine/faults/Station.h"
 #include "tests/wine/faults/UserAtDialog.h"
@@ -32,20 +33,6 @@ using testing::Sighting;
 constexpr HRESULT kObjectNotSet = static_cast<HRESULT>(0x800A005B);
 constexpr UINT kTickMilliseconds = 20;
 constexpr auto kScriptLimit = 30s;
-
-const std::wstring kFixedBoxTexts[] = {
-    L"WARNING!\r\nANY PREVIOUSLY MADE ALIGNMENTS ARE INVALID!",
-    L"Cannot Find the Parts Directory.\r\nPlease Locate the Directory",
-    L"ERROR: Cannot Find Registry Entry For Active Armdata Folder!\r\nEnsure Orvanis Is "
-    L"Correctly Installed.",
-};
-
-bool IsFixedBoxText(const std::wstring& text) {
-    for (const std::wstring& fixed : kFixedBoxTexts) {
-        if (text == fixed) return true;
-    }
-    return text.starts_with(L"Cannot Find The Folder ");
-}
 
 // Steps run one after another from a thread timer on the test's thread, so that each runs
 // inside whatever modal loop (a box, the dialog) the thread is in at that tick. A step that
@@ -173,8 +160,8 @@ void PrintTo(const ReentryCase& c, std::ostream* out) {
 std::wstring Missing(const std::wstring& folder, const std::wstring& part) {
     return L"Cannot Find The Folder " + folder + L"\\" + part + L"\\" + part + L".pwi";
 }
-const std::wstring kWarning = kFixedBoxTexts[0];
-const std::wstring kMissingFolder = kFixedBoxTexts[1];
+const std::wstring kWarning = kWarningText;
+const std::wstring kMissingFolder = kMissingFolderText;
 const std::wstring kParts = L"C:\\Parts";
 const std::wstring kMissingParts = L"C:\\Missing\\Parts";
 
@@ -281,7 +268,7 @@ TEST_P(Reentry, NestedCallsEndCleanly) {
             ASSERT_NO_FATAL_FAILURE(SetPartDirectorySetting(L"C:\\Missing\\Parts"));
         }
     };
-    RunCheckedTwice(c.name, "re-entry", machine, [&c](World& world) {
+    RunChecked(c.name, "re-entry", machine, [&c](World& world) {
         Record record;
         const Steps steps(world, record);
         HRESULT connected = E_PENDING;

@@ -13,14 +13,14 @@ std::vector<ResultRow>& Rows() {
 
 constexpr char kHeader[] =
     "| scenario | group | cases k | faults met | survived | crashes | references left | "
-    "handles left | GDI left | windows left | menus left |\n"
-    "|---|---|---|---|---|---|---|---|---|---|---|\n";
+    "handles left | GDI left | windows left | menus left | runs repeated |\n"
+    "|---|---|---|---|---|---|---|---|---|---|---|---|\n";
 
 void Print(const ResultRow& row) {
-    std::printf("| %s | %s | %ld | %ld | %s | %ld | %ld | %lld | %lld | %lld | %lld |\n",
+    std::printf("| %s | %s | %ld | %ld | %s | %ld | %ld | %lld | %lld | %lld | %lld | %ld |\n",
                 row.scenario.c_str(), row.group.c_str(), row.cases, row.faultsMet,
                 row.survived.empty() ? "-" : row.survived.c_str(), row.crashes, row.referencesLeft,
-                row.handlesLeft, row.gdiLeft, row.windowsLeft, row.menusLeft);
+                row.handlesLeft, row.gdiLeft, row.windowsLeft, row.menusLeft, row.repeated);
 }
 
 }  // namespace

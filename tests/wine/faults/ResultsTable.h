@@ -2,6 +2,7 @@
 // One line per scenario of a sweep or a table of cases, printed to stdout together at the end
 // of the run (and each line as soon as it is known), ready to paste:
 //   | scenario | group | cases k | faults met | survived | crashes | references left | ... |
+// A run that leaves something is made again once, and the repeat is judged (see CheckedRun.h).
 #include <string>
 
 namespace brevon::faults {
@@ -18,6 +19,7 @@ struct ResultRow {
     long long gdiLeft = 0;
     long long windowsLeft = 0;
     long long menusLeft = 0;
+    long repeated = 0;  // runs made again because a platform cache filled during the first
 };
 
 void AddResult(const ResultRow& row);

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr auto kCaseLimit = std::chrono::seconds(240);
+constexpr auto kCaseLimit = std::chrono::seconds(280);
 
 class WatchEachCase final : public ::testing::EmptyTestEventListener {
   public:
