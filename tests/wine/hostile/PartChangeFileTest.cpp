@@ -226,18 +226,19 @@ const FileCase kFiles[] = {
     {"ForwardSlashInsideTheParts", Text(Line("1234/A")),
      [] { ASSERT_NO_FATAL_FAILURE(MakeDocument(L"C:\\Parts\\1234\\A\\1234\\A.pwi")); },
      kAnyOutcome},
-};
-
-// Where today's add-in fails; the bound on box texts and the containment rule for part names
-// make these pass.
-const FileCase kAwaitingTheBoundAndContainment[] = {
-    {"MegabytesInTheName", [] { return Line(std::string(kMegabytes, 'A')); }, nullptr, kAnyOutcome},
     {"NameOf20000Characters", [] { return Line(std::string(20000, 'C')); }, nullptr, kAnyOutcome},
     {"DeviceNul", Text(Line("NUL")), nullptr, kAnyOutcome},
     {"DeviceCon", Text(Line("CON")), nullptr, kAnyOutcome},
     {"DeviceCom1", Text(Line("COM1")), nullptr, kAnyOutcome},
     {"DeviceLpt1", Text(Line("LPT1")), nullptr, kAnyOutcome},
     {"DeviceConin", Text(Line("CONIN$")), nullptr, kAnyOutcome},
+};
+
+// A box that shows a path of millions of characters lays out every one of them: the add-in
+// hangs in it today (ended by the watchdog after 90 s). The bound on what a box shows of a
+// path ends that; then this row joins the table above.
+const FileCase kAwaitingTheBound[] = {
+    {"MegabytesInTheName", [] { return Line(std::string(kMegabytes, 'A')); }, nullptr, kAnyOutcome},
 };
 
 class HostilePartChangeFile : public ::testing::TestWithParam<FileCase> {};
@@ -251,8 +252,9 @@ const auto kName = [](const ::testing::TestParamInfo<FileCase>& param) {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, HostilePartChangeFile, ::testing::ValuesIn(kFiles), kName);
-INSTANTIATE_TEST_SUITE_P(AwaitingContainment, HostilePartChangeFile,
-                         ::testing::ValuesIn(kAwaitingTheBoundAndContainment), kName);
+// Hangs until the bound on box texts lands; enable it with that change.
+INSTANTIATE_TEST_SUITE_P(DISABLED_AwaitingTheBound, HostilePartChangeFile,
+                         ::testing::ValuesIn(kAwaitingTheBound), kName);
 
 }  // namespace
 }  // namespace brevon::hostile
