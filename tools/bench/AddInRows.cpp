@@ -23,7 +23,7 @@
 #include "tools/bench/BenchFolder.h"
 #include "tools/bench/Deviation.h"
 #include "tools/bench/EmptyServer.h"
-#include "tools/bench/ProcessFootprint.h"
+#include "tests/wine/support/ProcessFootprint.h"
 
 namespace brevon::bench {
 namespace {

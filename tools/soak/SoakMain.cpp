@@ -27,9 +27,9 @@
 #include "platform/win32/com/Dispatch.h"
 #include "standin/host/StandInControl.h"
 #include "tests/wine/support/BoxAnswerer.h"
+#include "tests/wine/support/ProcessFootprint.h"
 #include "tests/wine/support/UnmanagedWindows.h"
 #include "tools/armsim/PartChangeWriter.h"
-#include "tools/bench/ProcessFootprint.h"
 
 namespace {
 

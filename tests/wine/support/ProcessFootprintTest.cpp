@@ -1,6 +1,6 @@
 // The footprint measure itself: it must move by exactly what the test holds on purpose, and
 // come back when the test lets go.
-#include "tools/bench/ProcessFootprint.h"
+#include "tests/wine/support/ProcessFootprint.h"
 
 #include <windows.h>
 
@@ -27,6 +27,7 @@ struct Held {
     std::vector<HGDIOBJ> gdiObjects;
     HWND topLevel = nullptr;  // with one child
     HWND messageOnly = nullptr;
+    std::vector<HMENU> menus;  // one with a submenu
 };
 
 Held Hold() {
@@ -47,10 +48,14 @@ Held Hold() {
                     nullptr);
     held.messageOnly = CreateWindowExW(0, L"STATIC", L"message", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                        nullptr, nullptr, nullptr);
+    held.menus = {CreateMenu(), CreatePopupMenu(), CreatePopupMenu()};
+    AppendMenuW(held.menus[0], MF_POPUP, reinterpret_cast<UINT_PTR>(held.menus[1]), L"sub");
     return held;
 }
 
 void LetGo(Held& held) {
+    DestroyMenu(held.menus[0]);  // and its submenu with it
+    DestroyMenu(held.menus[2]);
     DestroyWindow(held.messageOnly);
     DestroyWindow(held.topLevel);
     for (HGDIOBJ object : held.gdiObjects) DeleteObject(object);
@@ -77,7 +82,8 @@ TEST(ProcessFootprint, MovesByWhatIsHeldAndComesBack) {
     ASSERT_GE(before.gdiObjects, 0) << "no way to count GDI objects here";
 
     Held held = Hold();
-    ASSERT_TRUE(held.memory && held.topLevel && held.messageOnly && held.threads[1]);
+    ASSERT_TRUE(held.memory && held.topLevel && held.messageOnly && held.threads[0] &&
+                held.menus[0] && held.menus[1] && held.menus[2]);
     const ProcessFootprint added = ProcessFootprint::Now() - before;
     EXPECT_GE(added.privateBytes, kCommitted);
     // Under Wine a thread's stacks are committed whole: a few megabytes.
@@ -85,6 +91,7 @@ TEST(ProcessFootprint, MovesByWhatIsHeldAndComesBack) {
     EXPECT_EQ(added.kernelHandles, 6);
     EXPECT_EQ(added.gdiObjects, 4);
     EXPECT_EQ(added.windows, 3);
+    EXPECT_EQ(added.menus, 3);
     EXPECT_EQ(added.threads, 1);
 
     LetGo(held);
@@ -99,6 +106,7 @@ TEST(ProcessFootprint, MovesByWhatIsHeldAndComesBack) {
     EXPECT_EQ(left.kernelHandles, 0);
     EXPECT_EQ(left.gdiObjects, 0);
     EXPECT_EQ(left.windows, 0);
+    EXPECT_EQ(left.menus, 0);
     EXPECT_EQ(left.threads, 0);
     DestroyWindow(resident);
 }

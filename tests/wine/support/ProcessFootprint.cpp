@@ -1,4 +1,4 @@
-#include "tools/bench/ProcessFootprint.h"
+#include "tests/wine/support/ProcessFootprint.h"
 
 #include <windows.h>
 
@@ -215,6 +215,20 @@ std::int64_t Windows() {
     return count.windows;
 }
 
+// User handles (windows, menus, hooks...) are a 16-bit index into one table, from 0x0020 in
+// steps of 2, with a generation in the upper half; a handle whose upper half is 0 stands for
+// whatever object holds that index now, so every menu is found by trying each index once.
+constexpr UINT_PTR kFirstUserHandle = 0x0020;
+constexpr UINT_PTR kLastUserHandle = 0xFFEF;
+
+std::int64_t Menus() {
+    std::int64_t menus = 0;
+    for (UINT_PTR handle = kFirstUserHandle; handle <= kLastUserHandle; handle += 2) {
+        if (IsMenu(reinterpret_cast<HMENU>(handle))) ++menus;
+    }
+    return menus;
+}
+
 std::int64_t Threads() {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return -1;
@@ -237,22 +251,28 @@ ProcessFootprint ProcessFootprint::Now() {
     now.kernelHandles = KernelHandles();
     now.gdiObjects = GdiObjects();
     now.windows = Windows();
+    now.menus = Menus();
     now.threads = Threads();
     return now;
 }
 
 ProcessFootprint ProcessFootprint::operator-(const ProcessFootprint& other) const {
-    return {privateBytes - other.privateBytes, kernelHandles - other.kernelHandles,
-            gdiObjects - other.gdiObjects, windows - other.windows, threads - other.threads};
+    return {privateBytes - other.privateBytes,
+            kernelHandles - other.kernelHandles,
+            gdiObjects - other.gdiObjects,
+            windows - other.windows,
+            menus - other.menus,
+            threads - other.threads};
 }
 
 std::string ProcessFootprint::Describe() const {
-    char text[192];
+    char text[224];
     std::snprintf(text, sizeof text,
-                  "private %lld bytes, %lld handles, %lld GDI objects, %lld windows, %lld threads",
+                  "private %lld bytes, %lld handles, %lld GDI objects, %lld windows, %lld menus, "
+                  "%lld threads",
                   static_cast<long long>(privateBytes), static_cast<long long>(kernelHandles),
                   static_cast<long long>(gdiObjects), static_cast<long long>(windows),
-                  static_cast<long long>(threads));
+                  static_cast<long long>(menus), static_cast<long long>(threads));
     return text;
 }
 
