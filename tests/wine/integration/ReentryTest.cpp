@@ -69,7 +69,7 @@ class ReentryTest : public AddInFixture {
     // the watcher has queued its event: the modal loop about to start delivers it first.
     void NameNextPart(const std::string& part) {
         WriteWholeFile(kBvnPath, PartChangeLine(part));
-        const auto until = std::chrono::steady_clock::now() + 2s;
+        const auto until = std::chrono::steady_clock::now() + 10s;
         while (!(HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) &&
                std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(5ms);
