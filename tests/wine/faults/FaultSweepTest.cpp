@@ -122,7 +122,7 @@ LONG EventsFiredAnywhere() {
 
 // While the dialog is open the user makes the missing folder with P100's document in it, and
 // the arm software names P100: the handler runs inside the dialog's loop and opens it.
-void PartChangeDuringDialog() {
+void PartChangeDuringDialog(HWND) {
     const std::wstring folder = L"C:\\Missing\\Parts\\P100";
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     CopyFileW(L"C:\\Parts\\P100\\P100.pwi", (folder + L"\\P100.pwi").c_str(), FALSE);
@@ -152,6 +152,18 @@ const Scenario kScenarios[] = {
     {"DialogWithPartChange", WithoutPartsFolder, Nothing,
      [](Case& c) {
          c.ConnectWithUser(L"C:\\Parts", UserAtDialog::Button::OK, PartChangeDuringDialog);
+     },
+     true},
+    {"DialogFolderChosenInTheLists", WithoutPartsFolder, Nothing,
+     [](Case& c) {
+         c.ConnectWithUser(L"", UserAtDialog::Button::OK, [&c](HWND dialog) {
+             if (!ChooseInTheLists(dialog, L"C:", {L"Parts"})) {
+                 c.run.problems += "the folder could not be chosen in the lists; ";
+             }
+         });
+         // The part change shows which folder the dialog left in force; a connect that
+         // failed watches nothing.
+         if (SUCCEEDED(c.run.hostAnswers.back())) NameP100(c);
      },
      true},
     {"PartOpened", NoChange, ConnectFirst, NameP100},
