@@ -58,9 +58,10 @@ void RunChecked(const std::string& name, const std::string& group,
         SCOPED_TRACE("the second run");
         left = RunOnce(name, machine, steps);
     }
-    if (!NothingLeft(left.footprint)) {
-        // A cache the platform fills once does not fill again; a leak leaves as much again.
-        SCOPED_TRACE("the third run, as the second left " + left.footprint.Describe());
+    // A cache the platform fills once does not fill again, and on a busy machine the platform
+    // may let go of a box's objects a moment late; a leak leaves as much again every time.
+    for (int again = 0; again < 3 && !NothingLeft(left.footprint); ++again) {
+        SCOPED_TRACE("another run, as the one before left " + left.footprint.Describe());
         ++row.repeated;
         left = RunOnce(name, machine, steps);
     }

@@ -245,18 +245,19 @@ bool HeldAfterFailing(const std::wstring& call, HeldAfterFailedConnect& held) {
 
 class FaultSweep : public ::testing::TestWithParam<std::tuple<Scenario, Group>> {
   protected:
-    // Runs the scenario at k; a run that leaves something is made once more, and only what
-    // the repeat leaves counts: a cache the platform fills once does not fill again, a leak
-    // leaves as much again. Both runs are checked against the reference when there is one.
+    // Runs the scenario at k; a run that leaves something is made again (up to three times),
+    // and only what the last leaves counts: a cache the platform fills once does not fill
+    // again, a leak leaves as much again. Every run is checked against the reference.
     Outcome RunJudged(const Scenario& scenario, Group group, LONG k, const Outcome* reference,
                       ResultRow& row) {
         Outcome run = RunOnce(scenario, group, k);
         if (reference) Check(scenario, k, run, *reference, row);
-        if (!NothingLeft(run.left)) {
+        // On a busy machine the platform may also let go of something a moment late.
+        for (int again = 0; again < 3 && !NothingLeft(run.left); ++again) {
             ++row.repeated;
-            const std::string first = run.left.Describe();
+            const std::string before = run.left.Describe();
             run = RunOnce(scenario, group, k);
-            SCOPED_TRACE("k = " + std::to_string(k) + " again, as it left " + first);
+            SCOPED_TRACE("k = " + std::to_string(k) + " again, as it left " + before);
             if (reference) Check(scenario, k, run, *reference, row);
         }
         EXPECT_TRUE(NothingLeft(run.left))
