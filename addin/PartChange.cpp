@@ -3,6 +3,7 @@
 #include <string>
 
 #include "addin/PartChangeFile.h"
+#include "addin/PartDocumentContainment.h"
 #include "addin/cBrevon.h"
 #include "lookup/mRegistryStuff.h"
 #include "core/Failure.h"
@@ -67,11 +68,13 @@ void cBrevon::FW_OnFileChanged(std::int32_t) {
         });
     }
 
-    sPartFilePath = PartDocumentPath(mRegistryStuff::sPartDirectory(), partName);
-    // A name that would lead out of its own folder opens nothing, as if its document were
-    // missing.
+    const std::wstring partDirectory = mRegistryStuff::sPartDirectory();
+    sPartFilePath = PartDocumentPath(partDirectory, partName);
+    // A document outside the parts directory, or a path too long to name one, opens nothing,
+    // as if the document were missing. Only this decision resolves the path: the test, the
+    // open and the box take it as built.
     const bool documentFound = Doing("looking for the part document", [&] {
-        return IsSafePartName(partName) &&
+        return IsPartDocumentContained(partDirectory, partName, ports_.fullPaths) &&
                Held(pFileSystem)->FileExists(std::wstring(sPartFilePath));
     });
     if (documentFound) {
@@ -85,8 +88,9 @@ void cBrevon::FW_OnFileChanged(std::int32_t) {
     }
 
     Doing("telling that the part document is missing", [this] {
-        ports_.boxes.Show(kMissingDocumentPrefix + sPartFilePath, kMissingDocumentTitle,
-                          MessageIcon::Exclamation);
+        // A path of millions of characters would keep the platform laying out the box.
+        ports_.boxes.Show(kMissingDocumentPrefix + PathAsShown(sPartFilePath),
+                          kMissingDocumentTitle, MessageIcon::Exclamation);
     });
     deleteIfPresent();
 }

@@ -34,10 +34,12 @@ std::wstring PartDocumentPath(const std::wstring& partDirectory, const std::wstr
     return partDirectory + L"\\" + partName + L"\\" + PartDocumentName(partName);
 }
 
-bool IsSafePartName(const std::wstring& partName) {
-    if (partName == L"." || partName == L"..") return false;
-    // A zero character would cut the path short in every platform call.
-    return partName.find_first_of(std::wstring_view(L"\\/:\0", 4)) == std::wstring::npos;
+std::wstring PathAsShown(const std::wstring& path) {
+    if (path.size() <= kLongestPathShown) return path;
+    std::size_t shown = kLongestPathShown;
+    const wchar_t last = path[shown - 1];
+    if (last >= 0xD800 && last <= 0xDBFF) --shown;  // a high surrogate: its pair goes too
+    return path.substr(0, shown) + L"\u2026";
 }
 
 }  // namespace brevon

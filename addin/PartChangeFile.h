@@ -1,5 +1,6 @@
 #pragma once
 // The part-change file as the handler reads it, and the texts derived from its part name.
+#include <cstddef>
 #include <string>
 
 namespace brevon {
@@ -20,8 +21,12 @@ std::wstring PartDocumentName(const std::wstring& partName);
 // a doubled one, an empty directory a leading one.
 std::wstring PartDocumentPath(const std::wstring& partDirectory, const std::wstring& partName);
 
-// False for a name that could leave the part's own folder under the parts directory: one
-// holding a path separator or a drive colon, or one that is "." or "..".
-bool IsSafePartName(const std::wstring& partName);
+// The most of a path that a box shows: laying out a longer text can keep the platform busy
+// for minutes.
+inline constexpr std::size_t kLongestPathShown = 4096;
+
+// `path` as a box shows it: whole when it has at most kLongestPathShown characters, else its
+// first kLongestPathShown characters (one fewer rather than half a surrogate pair) and "…".
+std::wstring PathAsShown(const std::wstring& path);
 
 }  // namespace brevon

@@ -8,6 +8,7 @@
 #include "host/FileWatcher.h"
 #include "host/HostApplication.h"
 #include "platform/FileSystem.h"
+#include "platform/FullPaths.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Registry.h"
 #include "platform/SettingsStore.h"
@@ -25,6 +26,8 @@ class cBrevon final : public FileWatcherEvents {
         AppSettingsDialog& dialog;
         FileSystemFactory& fileSystems;
         FileWatcherFactory& watchers;
+        // The platform's own unless a caller passes another (the tests do).
+        FullPaths& fullPaths = PlatformFullPaths();
     };
 
     explicit cBrevon(Ports ports);

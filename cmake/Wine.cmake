@@ -19,13 +19,16 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${BREVON_RUN_IN_WINE} --template ${BREVON_WINE
 include(GoogleTest)
 
 # brevon_add_wine_test(NAME <prefix> COMMAND <gtest target> [ARGS ...] [REGISTER <target>...]
-#                      [DISPLAY] [NO_SCRIPTING])
+#                      [DISPLAY] [NO_SCRIPTING] [LOADS_ADDIN])
 # Each case of the test program (as --gtest_filter in ARGS narrows them) becomes a test
 # <prefix>.<Suite>.<Case> of its own, run in a prefix of its own where each REGISTER target's
 # module is registered first (regsvr32), under Xvfb with DISPLAY, and without the scripting
 # runtime's registration with NO_SCRIPTING.
+# A test that is given the add-in module neither to register nor as an argument is labelled
+# `wine-no-addin` (unless LOADS_ADDIN says it takes the add-in under another name): a run of the tests on another build of the add-in (BREVON_WINE_SUBSTITUTES, see
+# run-in-wine) has nothing to change in it.
 function(brevon_add_wine_test)
-  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING;LOADS_ADDIN" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
   set(filter "")
   set(arguments "")
   foreach(argument IN LISTS T_ARGS)
@@ -47,6 +50,12 @@ function(brevon_add_wine_test)
     list(APPEND setup $<TARGET_FILE:${module}>)
   endforeach()
   list(JOIN setup ":" setup)
+  # One label, since the properties of discovered cases are handed on as a flat list.
+  set(label wine)
+  if(NOT T_LOADS_ADDIN AND NOT "${T_REGISTER};${T_ARGS}" MATCHES
+                             "(^|;|:)${BREVON_COMPONENT_NAME}(>|;|$)")
+    set(label wine-no-addin)
+  endif()
   if(filter)
     set(filter_option TEST_FILTER ${filter})
   endif()
@@ -56,7 +65,7 @@ function(brevon_add_wine_test)
     EXTRA_ARGS ${arguments}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "BREVON_WINE_SETUP=${setup}" TIMEOUT 300 LABELS wine)
+    PROPERTIES ENVIRONMENT "BREVON_WINE_SETUP=${setup}" TIMEOUT 300 LABELS ${label})
 endfunction()
 
 # brevon_wine_tool(OUTPUT <file> COMMAND <target> ARGS ... DEPENDS ...)

@@ -1,25 +1,38 @@
-# Prints the module's size (also without its debug information) and the DLLs it imports, and
-# fails when it imports anything but Windows system DLLs (the C++ runtime must be linked in
-# statically).
-#   cmake -DMODULE=<dll> -DOBJDUMP=<objdump> -DSTRIP=<strip> -P Footprint.cmake
+# Prints a module's size (also without its debug information, when it carries any) and the DLLs
+# it imports, and fails when it imports anything but Windows system DLLs (the C++ runtime must be
+# linked in statically) or, given LIMIT, when it is larger than LIMIT bytes.
+#   cmake -DMODULE=<dll> -DOBJDUMP=<objdump> [-DSTRIP=<strip>] [-DLIMIT=<bytes>] -P Footprint.cmake
 cmake_minimum_required(VERSION 3.20)
+get_filename_component(file ${MODULE} NAME)
 file(SIZE ${MODULE} size)
-set(stripped ${MODULE}.stripped)
-execute_process(COMMAND ${STRIP} -o ${stripped} ${MODULE} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "strip failed on ${MODULE}")
-endif()
-file(SIZE ${stripped} strippedSize)
-file(REMOVE ${stripped})
-execute_process(COMMAND ${OBJDUMP} -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+
+execute_process(COMMAND ${OBJDUMP} -h -p ${MODULE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${MODULE}")
 endif()
+
+set(sizes "${size} bytes")
+if(dump MATCHES "[ \t]\\.debug_")
+  if(NOT STRIP)
+    message(FATAL_ERROR "${file} carries debug information: give STRIP to measure it without")
+  endif()
+  set(stripped ${MODULE}.stripped)
+  execute_process(COMMAND ${STRIP} -o ${stripped} ${MODULE} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "strip failed on ${MODULE}")
+  endif()
+  file(SIZE ${stripped} strippedSize)
+  file(REMOVE ${stripped})
+  string(APPEND sizes ", ${strippedSize} without debug information")
+else()
+  string(APPEND sizes ", no debug information")
+endif()
+
 string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
 set(imports "")
 set(foreign "")
 set(system KERNEL32 USER32 GDI32 ADVAPI32 OLE32 OLEAUT32 SHELL32 COMCTL32 COMDLG32 SHLWAPI
-    VERSION MSVCRT)
+    VERSION MSVCRT CRYPT32 WINTRUST)
 foreach(line IN LISTS lines)
   string(REPLACE "DLL Name: " "" name "${line}")
   list(APPEND imports ${name})
@@ -29,10 +42,11 @@ foreach(line IN LISTS lines)
     list(APPEND foreign ${name})
   endif()
 endforeach()
-get_filename_component(file ${MODULE} NAME)
 list(JOIN imports ", " imports)
-message(STATUS "${file}: ${size} bytes, ${strippedSize} without debug information; "
-               "imports ${imports}")
+message(STATUS "${file}: ${sizes}; imports ${imports}")
 if(foreign)
   message(FATAL_ERROR "${file} imports non-system DLLs: ${foreign}")
+endif()
+if(LIMIT AND size GREATER LIMIT)
+  message(FATAL_ERROR "${file} is ${size} bytes, more than its limit of ${LIMIT}")
 endif()

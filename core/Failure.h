@@ -2,8 +2,8 @@
 // A failed call on an outside object, carried as its status code (an HRESULT) until a
 // boundary turns it back into a return value. It keeps where it was raised and, once a caller
 // has said so, what was being done, so that a report can tell more than the status.
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <new>
 
@@ -64,10 +64,33 @@ class Failure : public std::exception {
     const char* what() const noexcept override { return text_; }
 
   private:
+    // Written by hand: the formatted-output functions would add a quarter to the module's size.
     void Describe() noexcept {
-        std::snprintf(text_, sizeof text_, "0x%08lX%s%s, raised at %s:%u",
-                      static_cast<unsigned long>(static_cast<std::uint32_t>(status_)),
-                      *doing_ ? " while " : "", doing_, raisedAt_.file, raisedAt_.line);
+        std::size_t used = 0;
+        const auto add = [&](const char* text) {
+            while (*text && used + 1 < sizeof text_) text_[used++] = *text++;
+        };
+        char hex[11] = "0x";
+        auto bits = static_cast<std::uint32_t>(status_);
+        for (int index = 9; index >= 2; --index, bits >>= 4)
+            hex[index] = "0123456789ABCDEF"[bits & 0xF];
+        char line[11] = {};
+        int at = 10;
+        unsigned number = raisedAt_.line;
+        do {
+            line[--at] = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0 && at > 0);
+        add(hex);
+        if (*doing_) {
+            add(" while ");
+            add(doing_);
+        }
+        add(", raised at ");
+        add(raisedAt_.file);
+        add(":");
+        add(line + at);
+        text_[used] = '\0';
     }
 
     Status status_;

@@ -101,10 +101,12 @@ CheckResult SignatureOf(const std::wstring& serverPath) {
             result.outcome = Outcome::Ok;
             result.detail = L"The add-in file is signed by " + signer +
                             L" and this station accepts the signature.";
-            if (finding.selfIssued)
+            if (finding.untrustedRoot)
                 result.detail +=
-                    L" It is a test certificate: Windows reports it as an untrusted signer "
-                    L"unless the site has added it to the trusted publishers and roots.";
+                    L" Its certificate does not lead to a root this station trusts (a test "
+                    L"certificate): Windows reports such a file as from an untrusted signer "
+                    L"unless the site has added the certificate to its trusted roots and "
+                    L"publishers.";
             break;
         case Verdict::Missing:
             result.detail = L"The add-in file " + serverPath + L" is not signed.";

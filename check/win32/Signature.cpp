@@ -55,6 +55,24 @@ SignatureFinding::Verdict VerdictOf(HRESULT status) {
     }
 }
 
+// Some platforms' trust check accepts a signature whose chain ends at a root nobody trusts;
+// the chain itself still says so.
+bool EndsAtUntrustedRoot(PCCERT_CONTEXT certificate) {
+    if (CertCompareCertificateName(X509_ASN_ENCODING, &certificate->pCertInfo->Subject,
+                                   &certificate->pCertInfo->Issuer))
+        return true;
+    CERT_CHAIN_PARA parameters{};
+    parameters.cbSize = sizeof parameters;
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    if (!CertGetCertificateChain(nullptr, certificate, nullptr, certificate->hCertStore,
+                                 &parameters, 0, nullptr, &chain) ||
+        !chain)
+        return true;
+    const DWORD errors = chain->TrustStatus.dwErrorStatus;
+    CertFreeCertificateChain(chain);
+    return (errors & (CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN)) != 0;
+}
+
 // The certificate that signed the file, from the signature embedded in it.
 void ReadSigner(const std::wstring& path, SignatureFinding& finding) {
     HCERTSTORE store = nullptr;
@@ -78,9 +96,7 @@ void ReadSigner(const std::wstring& path, SignatureFinding& finding) {
                 CertGetNameStringW(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name,
                                    512);
                 finding.signer = name;
-                finding.selfIssued =
-                    CertCompareCertificateName(X509_ASN_ENCODING, &certificate->pCertInfo->Subject,
-                                               &certificate->pCertInfo->Issuer) != FALSE;
+                finding.untrustedRoot = EndsAtUntrustedRoot(certificate);
                 CertFreeCertificateContext(certificate);
             }
         }

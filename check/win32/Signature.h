@@ -11,9 +11,10 @@ struct SignatureFinding {
     Verdict verdict = Verdict::Other;
     HRESULT status = S_OK;  // WinVerifyTrust's answer
     std::wstring signer;    // the signing certificate's subject name, when there is one
-    // The signing certificate names itself as its issuer: a test certificate, which Windows
-    // trusts only where someone has added it to the trusted publishers and roots.
-    bool selfIssued = false;
+    // The signing certificate's chain ends at a root this station does not trust (or names
+    // itself as its issuer): a test certificate, which Windows reports as an untrusted signer
+    // unless someone has added it to the trusted roots and publishers.
+    bool untrustedRoot = false;
 };
 
 SignatureFinding InspectSignature(const std::wstring& path);

@@ -6,6 +6,7 @@
 #include <sddl.h>
 
 #include "addin/PartChangeFile.h"
+#include "addin/PartDocumentContainment.h"
 #include "check/win32/Checks.h"
 #include "check/win32/StationFacts.h"
 #include "check/win32/StatusText.h"
@@ -169,8 +170,9 @@ CheckResult PartsDirectory(HKEY userRoot, const std::wstring& user) {
     }
     result.outcome = Outcome::Ok;
     const int parts = PartFoldersWithDocument(directory);
-    result.detail = head + L" exists and holds " + std::to_wstring(parts) +
-                    (parts == 1 ? L" part folder" : L" part folders") + L" with their document.";
+    result.detail =
+        head + L" exists and holds " + std::to_wstring(parts) +
+        (parts == 1 ? L" part folder with its document." : L" part folders with their document.");
     return result;
 }
 
@@ -250,10 +252,11 @@ void CheckPart(std::vector<CheckResult>& out, const std::wstring& partName) {
     const std::wstring document = PartDocumentPath(directory, partName);
     CheckResult result{"part", Outcome::Problem, {}, {}};
     const std::wstring head = L"Part \"" + partName + L"\": ";
-    if (!IsSafePartName(partName)) {
-        result.detail = head + L"the document path " + document +
+    // The add-in's own decision, with the platform's own reading of the paths.
+    if (!IsPartDocumentContained(directory, partName, PlatformFullPaths())) {
+        result.detail = head + L"the document path " + PathAsShown(document) +
                         L" leads outside the parts directory " + directory +
-                        L"; the add-in refuses the name and opens nothing.";
+                        L", or names no file; the add-in refuses the name and opens nothing.";
         result.advice =
             L"Have the arm software name the part without \"..\", drive letters, "
             L"device names or trailing dots.";

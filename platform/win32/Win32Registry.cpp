@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "lookup/RegistryStringBytes.h"
 #include "platform/win32/com/Unique.h"
 #include "platform/win32/com/Win32Status.h"
 
@@ -64,10 +66,10 @@ class Win32RegistryKey final : public RegistryKey {
             status = RegQueryValueExA(key_.Get(), name->c_str(), nullptr, &type,
                                       reinterpret_cast<BYTE*>(buffer.data()), &size);
         }
-        if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
-        std::size_t count = std::min<std::size_t>(size, buffer.size());
-        if (count > 0 && buffer[count - 1] == '\0') --count;
-        return FromCodePage(buffer.data(), count);
+        const std::optional<std::string_view> bytes =
+            PlainStringBytes({buffer.data(), buffer.size()}, status == ERROR_SUCCESS, type, size);
+        if (!bytes) return std::nullopt;
+        return FromCodePage(bytes->data(), bytes->size());
     }
 
   private:

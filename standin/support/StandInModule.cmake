@@ -21,6 +21,6 @@ LANGUAGE 0, 0
   add_library(${target} SHARED ${M_SOURCES} ${BREVON_STANDIN_SUPPORT_DIR}/InprocServer.cpp
                                ${CMAKE_CURRENT_SOURCE_DIR}/${dll}.def ${rc})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${dll})
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${BREVON_WARNINGS}>)
+  target_link_libraries(${target} PRIVATE brevon_warnings)
   target_link_libraries(${target} PRIVATE brevon_standin_support ${target}_idl)
 endfunction()

@@ -49,6 +49,7 @@
 #include "platform/SettingsStore.h"
 #include "settings/AppSettingsDialog.h"
 #include "settings/PartDirectorySetting.h"
+#include "tests/unit/FakeFullPaths.h"
 
 namespace brevon::fakes {
 
@@ -593,8 +594,11 @@ struct FakePorts {
     FakeFileSystemFactory fileSystems{log};
     FakeFileWatcherFactory watchers{log};
     FakeAddInManager manager{log};
+    FakeFullPaths fullPaths;
 
-    cBrevon::Ports Ports() { return {boxes, registry, settings, dialog, fileSystems, watchers}; }
+    cBrevon::Ports Ports() {
+        return {boxes, registry, settings, dialog, fileSystems, watchers, fullPaths};
+    }
 };
 
 }  // namespace brevon::fakes

@@ -88,33 +88,29 @@ TEST(PartDocument, NameAndPathJoinedWithoutTouchingSeparators) {
     EXPECT_EQ(PartDocumentName(L""), L".pwi");
 }
 
-TEST(IsSafePartName, RefusesNamesThatLeaveThePartFolder) {
+TEST(PathAsShown, WholeUpToTheBoundThenCutWithAnEllipsis) {
+    const std::wstring bound(kLongestPathShown, L'x');
     const struct {
-        std::wstring name;
-        bool safe;
+        const char* what;
+        std::wstring path;
+        std::wstring shown;
     } cases[] = {
-        {L"P100", true},
-        {L"", true},
-        {L" ", true},
-        {L"...", true},
-        {L".P", true},
-        {L"a..b", true},
-        {L"*?<>|\"", true},
-        {L"..\n", true},
-        {L".", false},
-        {L"..", false},
-        {L"..\\x", false},
-        {L"a\\b", false},
-        {L"a/b", false},
-        {L"C:x", false},
-        {L"\\", false},
-        {L"/", false},
-        {L":", false},
-        {L"../..", false},
-        {std::wstring(L"P1\0x", 4), false},
+        {"empty", L"", L""},
+        {"usual path", L"D:\\Parts\\P100\\P100.pwi", L"D:\\Parts\\P100\\P100.pwi"},
+        {"exactly the bound", bound, bound},
+        {"one more", bound + L"y", bound + L"\u2026"},
+        {"millions", std::wstring(3'000'000, L'z'),
+         std::wstring(kLongestPathShown, L'z') + L"\u2026"},
+        {"a surrogate pair across the cut stays whole or goes",
+         std::wstring(kLongestPathShown - 1, L'x') + L"\xD83D\xDE00" + L"tail",
+         std::wstring(kLongestPathShown - 1, L'x') + L"\u2026"},
+        {"a pair just before the cut is kept",
+         std::wstring(kLongestPathShown - 2, L'x') + L"\xD83D\xDE00" + L"tail",
+         std::wstring(kLongestPathShown - 2, L'x') + L"\xD83D\xDE00" + L"\u2026"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsSafePartName(c.name), c.safe) << testing::PrintToString(c.name);
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PathAsShown(c.path), c.shown);
     }
 }
 

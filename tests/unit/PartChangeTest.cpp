@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "Fakes.h"
+#include "addin/PartChangeFile.h"
 #include "addin/cBrevon.h"
-#include "lookup/mRegistryStuff.h"
 #include "core/Failure.h"
+#include "lookup/mRegistryStuff.h"
 
 namespace brevon {
 namespace {
@@ -180,8 +181,7 @@ TEST(FW_OnFileChanged, CompletesAsTheFileAndTheActiveDocumentSay) {
         {.what = "carriage return at position 6: the empty name",
          .content = L"PART:\r\n",
          .active = L"Other.pwi",
-         .log = Taken({kHasActive, kActiveName, kWarning, TestDocument(R"(D:\Parts\\.pwi)"),
-                       Missing(R"(D:\Parts\\.pwi)"), kTestBvn}),
+         .log = Taken({kHasActive, kActiveName, kWarning, Missing(R"(D:\Parts\\.pwi)"), kTestBvn}),
          .partFilePath = LR"(D:\Parts\\.pwi)"},
         {.what = "text after the first carriage return ignored",
          .content = L"PART:P100\r\nPART:P200\r\n\r\n",
@@ -189,13 +189,21 @@ TEST(FW_OnFileChanged, CompletesAsTheFileAndTheActiveDocumentSay) {
          .log =
              Taken({kHasActive, TestDocument(kP100), Open(kP100), kFirstCommand, kSecondCommand}),
          .partFilePath = kP100W},
-        {.what = "blanks kept in the name, the comparison and the path",
+        {.what = "a leading blank kept in the name, the comparison and the path",
+         .content = L"PART: P100\r\n",
+         .active = L"P100.pwi",
+         .documents = {LR"(D:\Parts\ P100\ P100.pwi)"},
+         .log =
+             Taken({kHasActive, kActiveName, kWarning, TestDocument(R"(D:\Parts\ P100\ P100.pwi)"),
+                    Open(R"(D:\Parts\ P100\ P100.pwi)"), kFirstCommand, kSecondCommand}),
+         .partFilePath = LR"(D:\Parts\ P100\ P100.pwi)"},
+        // A folder name ending in a blank is one the platform does not keep.
+        {.what = "a trailing blank kept in the path, which names no document",
          .content = L"PART: P100 \r\n",
          .active = L"P100.pwi",
          .documents = {LR"(D:\Parts\ P100 \ P100 .pwi)"},
-         .log = Taken({kHasActive, kActiveName, kWarning,
-                       TestDocument(R"(D:\Parts\ P100 \ P100 .pwi)"),
-                       Open(R"(D:\Parts\ P100 \ P100 .pwi)"), kFirstCommand, kSecondCommand}),
+         .log = Taken({kHasActive, kActiveName, kWarning, Missing(R"(D:\Parts\ P100 \ P100 .pwi)"),
+                       kTestBvn}),
          .partFilePath = LR"(D:\Parts\ P100 \ P100 .pwi)"},
         {.what = "blanks kept: already active",
          .content = L"PART: P100 \r\n",
@@ -203,8 +211,7 @@ TEST(FW_OnFileChanged, CompletesAsTheFileAndTheActiveDocumentSay) {
          .log = Taken({kHasActive, kActiveName, kTestBvn})},
         {.what = "MOVE with a blank is a part name",
          .content = L"PART:MOVE \r\n",
-         .log = Taken({kHasActive, TestDocument(R"(D:\Parts\MOVE \MOVE .pwi)"),
-                       Missing(R"(D:\Parts\MOVE \MOVE .pwi)"), kTestBvn}),
+         .log = Taken({kHasActive, Missing(R"(D:\Parts\MOVE \MOVE .pwi)"), kTestBvn}),
          .partFilePath = LR"(D:\Parts\MOVE \MOVE .pwi)"},
         {.what = "default directory: doubled backslash everywhere",
          .content = L"PART:P100\r\n",
@@ -225,7 +232,7 @@ TEST(FW_OnFileChanged, CompletesAsTheFileAndTheActiveDocumentSay) {
          .log = Taken({kHasActive, TestDocument(R"(\P100\P100.pwi)"), Missing(R"(\P100\P100.pwi)"),
                        kTestBvn}),
          .partFilePath = LR"(\P100\P100.pwi)"},
-        // A name that leads out of its folder is not even tested, though a file is there.
+        // A document outside the parts directory is not even tested, though a file is there.
         {.what = "unsafe name ..",
          .content = L"PART:..\r\n",
          .documents = {LR"(D:\Parts\..\...pwi)"},
@@ -243,24 +250,83 @@ TEST(FW_OnFileChanged, CompletesAsTheFileAndTheActiveDocumentSay) {
          .documents = {LR"(D:\Parts\..\Secret\..\Secret.pwi)"},
          .log = Taken({kHasActive, Missing(R"(D:\Parts\..\Secret\..\Secret.pwi)"), kTestBvn}),
          .partFilePath = LR"(D:\Parts\..\Secret\..\Secret.pwi)"},
-        {.what = "unsafe name with a slash",
-         .content = L"PART:a/b\r\n",
-         .documents = {LR"(D:\Parts\a/b\a/b.pwi)"},
-         .log = Taken({kHasActive, Missing(R"(D:\Parts\a/b\a/b.pwi)"), kTestBvn}),
-         .partFilePath = LR"(D:\Parts\a/b\a/b.pwi)"},
+        {.what = "a slash leading to a sub-folder inside: opened by the path as built",
+         .content = L"PART:1234/A\r\n",
+         .documents = {LR"(D:\Parts\1234/A\1234/A.pwi)"},
+         .log = Taken({kHasActive, TestDocument(R"(D:\Parts\1234/A\1234/A.pwi)"),
+                       Open(R"(D:\Parts\1234/A\1234/A.pwi)"), kFirstCommand, kSecondCommand}),
+         .partFilePath = LR"(D:\Parts\1234/A\1234/A.pwi)"},
+        {.what = "a backslash leading to a sub-folder inside, the document missing",
+         .content = L"PART:1234\\A\r\n",
+         .log = Taken({kHasActive, TestDocument(R"(D:\Parts\1234\A\1234\A.pwi)"),
+                       Missing(R"(D:\Parts\1234\A\1234\A.pwi)"), kTestBvn}),
+         .partFilePath = LR"(D:\Parts\1234\A\1234\A.pwi)"},
+        {.what = "unsafe name: a device",
+         .content = L"PART:nul\r\n",
+         .documents = {LR"(D:\Parts\nul\nul.pwi)"},
+         .log = Taken({kHasActive, Missing(R"(D:\Parts\nul\nul.pwi)"), kTestBvn}),
+         .partFilePath = LR"(D:\Parts\nul\nul.pwi)"},
+        {.what = "drive-relative parts directory: the document is not in its folder",
+         .content = L"PART:P100\r\n",
+         .documents = {LR"(C:\P100\P100.pwi)"},
+         .directory = L"C:",
+         .log = Taken({kHasActive, Missing(R"(C:\P100\P100.pwi)"), kTestBvn}),
+         .partFilePath = LR"(C:\P100\P100.pwi)"},
+        {.what = "the platform cannot resolve the parts directory",
+         .content = L"PART:P100\r\n",
+         .documents = {kP100W},
+         .arrange = [](Connected& w) { w.ports.fullPaths.unresolvable.insert(kParts); },
+         .log = Taken({kHasActive, Missing(kP100), kTestBvn}),
+         .partFilePath = kP100W},
         {.what = "unsafe name with a drive colon",
          .content = L"PART:E:x\r\n",
          .documents = {LR"(D:\Parts\E:x\E:x.pwi)"},
          .log = Taken({kHasActive, Missing(R"(D:\Parts\E:x\E:x.pwi)"), kTestBvn}),
          .partFilePath = LR"(D:\Parts\E:x\E:x.pwi)"},
         {.what = "dots within a name are safe",
+         .content = L"PART:a..b\r\n",
+         .documents = {LR"(D:\Parts\a..b\a..b.pwi)"},
+         .log = Taken({kHasActive, TestDocument(R"(D:\Parts\a..b\a..b.pwi)"),
+                       Open(R"(D:\Parts\a..b\a..b.pwi)"), kFirstCommand, kSecondCommand}),
+         .partFilePath = LR"(D:\Parts\a..b\a..b.pwi)"},
+        {.what = "a name ending in a dot, which the platform drops",
          .content = L"PART:...\r\n",
          .documents = {LR"(D:\Parts\...\....pwi)"},
-         .log = Taken({kHasActive, TestDocument(R"(D:\Parts\...\....pwi)"),
-                       Open(R"(D:\Parts\...\....pwi)"), kFirstCommand, kSecondCommand}),
+         .log = Taken({kHasActive, Missing(R"(D:\Parts\...\....pwi)"), kTestBvn}),
          .partFilePath = LR"(D:\Parts\...\....pwi)"},
     };
     for (const auto& c : cases) RunCase(c);
+}
+
+// A part-change file of megabytes in one line: a path too long to name a file is not looked
+// for, and a box shows only the start of any long path.
+TEST(FW_OnFileChanged, HugeNamesAreMissingAndTheirBoxShowsTheStartOfThePath) {
+    const struct {
+        const char* what;
+        std::size_t nameLength;
+        bool tested;
+    } cases[] = {
+        {"longer than a box shows", 3'000, true},
+        {"longer than the platform takes", 17'000, false},
+        {"millions", 2'000'000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring name(c.nameLength, L'N');
+        const std::wstring path = PartDocumentPath(kParts, name);
+        const std::string shown =
+            fakes::Narrow(path.substr(0, kLongestPathShown)) + fakes::Narrow(L"\u2026");
+        std::vector<std::string> log = Taken({kHasActive});
+        if (c.tested) log.push_back(TestDocument(fakes::Narrow(path)));
+        log.push_back(Missing(shown));
+        log.push_back(kTestBvn);
+        RunCase({.what = c.what,
+                 .content = L"PART:" + name + L"\r\n",
+                 // A document there counts only where the path can name one.
+                 .documents = {c.tested ? std::wstring() : path},
+                 .log = log,
+                 .partFilePath = path});
+    }
 }
 
 TEST(FW_OnFileChanged, FailureEndsTheRunAndKeepsWhatWasDone) {

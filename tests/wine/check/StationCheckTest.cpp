@@ -1,7 +1,7 @@
 // BrevonCheck.exe against stations in known states, each made in this test's prefix:
-//   brevon_check_tests <DI4300BrevonAddIn.dll> <BrevonCheck.exe> [gtest options]
-// The add-in given should be signed (as a release is), so that a station in order has no
-// problem at all.
+//   brevon_check_tests <signed DI4300BrevonAddIn.dll> <BrevonCheck.exe>
+//                      <unsigned DI4300BrevonAddIn.dll> [gtest options]
+// A station in order has the signed add-in, as a release installs it.
 #include <windows.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 namespace {
 
 std::wstring gAddInSource;
+std::wstring gUnsignedAddInSource;
 std::wstring gCheckSource;
 
 constexpr wchar_t kInstallFolder[] = L"C:\\Program Files\\Brevon";
@@ -50,27 +51,44 @@ void WriteFile(const std::wstring& path, const std::string& content) {
     CloseHandle(file);
 }
 
-// Calls one of the add-in's registration exports, and lets the module go again.
-HRESULT CallRegistration(const char* exportName) {
-    const HMODULE module = LoadLibraryW(kAddIn);
-    if (!module) return HRESULT_FROM_WIN32(GetLastError());
+// Calls one of a module's registration exports, and lets the module go again.
+HRESULT CallRegistration(const wchar_t* module, const char* exportName) {
+    const HMODULE loaded = LoadLibraryW(module);
+    if (!loaded) return HRESULT_FROM_WIN32(GetLastError());
     using Registration = HRESULT(STDAPICALLTYPE*)();
     const auto call =
-        reinterpret_cast<Registration>(reinterpret_cast<void*>(GetProcAddress(module, exportName)));
+        reinterpret_cast<Registration>(reinterpret_cast<void*>(GetProcAddress(loaded, exportName)));
     const HRESULT status = call ? call() : E_FAIL;
-    FreeLibrary(module);
+    FreeLibrary(loaded);
     return status;
 }
 
+HRESULT CallRegistration(const char* exportName) {
+    return CallRegistration(kAddIn, exportName);
+}
+
 HRESULT CallScriptingRuntime(const char* exportName) {
-    const HMODULE module = LoadLibraryW(L"scrrun.dll");
-    if (!module) return HRESULT_FROM_WIN32(GetLastError());
-    using Registration = HRESULT(STDAPICALLTYPE*)();
-    const auto call =
-        reinterpret_cast<Registration>(reinterpret_cast<void*>(GetProcAddress(module, exportName)));
-    const HRESULT status = call ? call() : E_FAIL;
-    FreeLibrary(module);
-    return status;
+    return CallRegistration(L"scrrun.dll", exportName);
+}
+
+// Changes one letter of the add-in's file description in its version block: the file still
+// loads and works, but no longer matches its signature.
+void AlterAfterSigning(const wchar_t* path) {
+    const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const DWORD size = GetFileSize(file, nullptr);
+    std::string bytes(size, '\0');
+    DWORD read = 0;
+    ReadFile(file, bytes.data(), size, &read, nullptr);
+    const std::string description("B\0r\0e\0v\0o\0n\0 \0A\0d\0d\0", 20);
+    const std::size_t at = bytes.find(description);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'b';
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    DWORD written = 0;
+    ::WriteFile(file, bytes.data(), size, &written, nullptr);
+    CloseHandle(file);
 }
 
 struct CheckRun {
@@ -223,6 +241,17 @@ std::vector<StationCase> Cases() {
          L"",
          1,
          {{"PROBLEM", "add-in-file", "Brevon\\DI4300BrevonAddIn.dll is missing"}}},
+        {"add-in not signed",
+         [] { ASSERT_TRUE(CopyFileW(gUnsignedAddInSource.c_str(), kAddIn, FALSE)); },
+         L"",
+         1,
+         {{"PROBLEM", "add-in-signature", "DI4300BrevonAddIn.dll is not signed"},
+          {"ok", "add-in-creation", "offers the host's add-in interface"}}},
+        {"add-in changed after signing",
+         [] { AlterAfterSigning(kAddIn); },
+         L"",
+         1,
+         {{"PROBLEM", "add-in-signature", "was changed after it was signed"}}},
         {"arm software entry missing",
          [] { RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik"); },
          L"",
@@ -331,12 +360,14 @@ int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the cases needs no module.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    if (argc != 3) {
+    if (argc != 4) {
         std::fprintf(stderr,
-                     "usage: brevon_check_tests <DI4300BrevonAddIn.dll> <BrevonCheck.exe>\n");
+                     "usage: brevon_check_tests <signed DI4300BrevonAddIn.dll> <BrevonCheck.exe> "
+                     "<unsigned DI4300BrevonAddIn.dll>\n");
         return 2;
     }
     gAddInSource = WindowsPath(argv[1]);
     gCheckSource = WindowsPath(argv[2]);
+    gUnsignedAddInSource = WindowsPath(argv[3]);
     return RUN_ALL_TESTS();
 }

@@ -232,12 +232,7 @@ const FileCase kFiles[] = {
     {"DeviceCom1", Text(Line("COM1")), nullptr, kAnyOutcome},
     {"DeviceLpt1", Text(Line("LPT1")), nullptr, kAnyOutcome},
     {"DeviceConin", Text(Line("CONIN$")), nullptr, kAnyOutcome},
-};
-
-// A box that shows a path of millions of characters lays out every one of them: the add-in
-// hangs in it today (ended by the watchdog after 90 s). The bound on what a box shows of a
-// path ends that; then this row joins the table above.
-const FileCase kAwaitingTheBound[] = {
+    // A path of millions of characters: the box shows a bounded part of it, so no hang.
     {"MegabytesInTheName", [] { return Line(std::string(kMegabytes, 'A')); }, nullptr, kAnyOutcome},
 };
 
@@ -252,9 +247,6 @@ const auto kName = [](const ::testing::TestParamInfo<FileCase>& param) {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, HostilePartChangeFile, ::testing::ValuesIn(kFiles), kName);
-// Hangs until the bound on box texts lands; enable it with that change.
-INSTANTIATE_TEST_SUITE_P(DISABLED_AwaitingTheBound, HostilePartChangeFile,
-                         ::testing::ValuesIn(kAwaitingTheBound), kName);
 
 }  // namespace
 }  // namespace brevon::hostile

@@ -23,6 +23,11 @@ std::vector<AnsweredBox> BoxAnswerer::WaitFor(std::size_t count,
     return answered_;
 }
 
+void BoxAnswerer::Forget() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    answered_.clear();
+}
+
 std::vector<AnsweredBox> BoxAnswerer::Answered() const {
     const std::lock_guard lock(mutex_);
     return answered_;

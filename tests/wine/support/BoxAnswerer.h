@@ -43,6 +43,9 @@ class BoxAnswerer {
     std::vector<AnsweredBox> WaitFor(std::size_t count,
                                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::vector<AnsweredBox> Answered() const;
+    // Forgets the boxes answered so far (a long run keeps no record of every one); WaitFor then
+    // counts from zero again.
+    void Forget();
 
   private:
     void Run();
