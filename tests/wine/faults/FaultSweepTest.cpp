@@ -206,10 +206,17 @@ void PrintTo(Group group, std::ostream* out) {
     *out << NameOf(group);
 }
 
-std::vector<HRESULT> Failures(const std::vector<HRESULT>& answers) {
+// The failed answers but `left out`, a repeat of the one before counted once: how many
+// notices the platform gives of one write (a file written in two goes gives two or three) is
+// up to it and to how busy the machine is, not to the add-in.
+std::vector<HRESULT> Failures(const std::vector<HRESULT>& answers, HRESULT leftOut = S_OK) {
     std::vector<HRESULT> failures;
-    std::copy_if(answers.begin(), answers.end(), std::back_inserter(failures),
-                 [](HRESULT answer) { return FAILED(answer); });
+    for (const HRESULT answer : answers) {
+        if (FAILED(answer) && answer != leftOut &&
+            (failures.empty() || failures.back() != answer)) {
+            failures.push_back(answer);
+        }
+    }
     return failures;
 }
 
@@ -358,9 +365,8 @@ class FaultSweep : public ::testing::TestWithParam<std::tuple<Scenario, Group>> 
                 EXPECT_HR(S_OK, answer);
             }
         }
-        std::vector<HRESULT> otherFailures = Failures(run.eventAnswers);
-        std::erase(otherFailures, kInjected);
-        EXPECT_TRUE(IsPrefix(otherFailures, Failures(reference.eventAnswers)))
+        EXPECT_TRUE(
+            IsPrefix(Failures(run.eventAnswers, kInjected), Failures(reference.eventAnswers)))
             << "an event failed that does not fail without the fault";
         // It stopped at the failing call: what came before stays done, nothing is undone,
         // nothing more is done.

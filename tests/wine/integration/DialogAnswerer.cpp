@@ -1,6 +1,7 @@
 #include "DialogAnswerer.h"
 
 #include <chrono>
+#include <utility>
 
 namespace brevon::integration {
 namespace {
@@ -35,8 +36,12 @@ std::wstring TextOf(HWND control) {
 
 }  // namespace
 
-DialogAnswerer::DialogAnswerer(std::optional<std::wstring> typed, Button button)
-    : dialogThread_(GetCurrentThreadId()), thread_([this, typed, button] { Run(typed, button); }) {}
+DialogAnswerer::DialogAnswerer(std::optional<std::wstring> typed, Button button,
+                               std::function<bool()> answerOnce)
+    : dialogThread_(GetCurrentThreadId()),
+      thread_([this, typed, button, answerOnce = std::move(answerOnce)] {
+          Run(typed, button, answerOnce);
+      }) {}
 
 DialogAnswerer::~DialogAnswerer() {
     if (thread_.joinable()) thread_.join();
@@ -47,13 +52,15 @@ std::string DialogAnswerer::Finish() {
     return problems_;
 }
 
-void DialogAnswerer::Run(std::optional<std::wstring> typed, Button button) {
+void DialogAnswerer::Run(std::optional<std::wstring> typed, Button button,
+                         std::function<bool()> answerOnce) {
     HWND dialog = nullptr;
     // Shown, and ready for the keyboard: the focus is on one of its controls.
     const bool ready = WaitUntil(
         [&] {
             dialog = FindDialog();
             if (!dialog || !IsWindowVisible(dialog)) return false;
+            if (answerOnce && !answerOnce()) return false;
             GUITHREADINFO info{};
             info.cbSize = sizeof info;
             return GetGUIThreadInfo(dialogThread_, &info) && info.hwndFocus &&
@@ -61,7 +68,8 @@ void DialogAnswerer::Run(std::optional<std::wstring> typed, Button button) {
         },
         std::chrono::seconds(10));
     if (!ready) {
-        problems_ += "the dialog did not show, or took no focus; ";
+        problems_ += answerOnce && !answerOnce() ? "what the dialog was to wait for did not come; "
+                                                 : "the dialog did not show, or took no focus; ";
         if (dialog) PostMessageW(dialog, WM_CLOSE, 0, 0);
         return;
     }

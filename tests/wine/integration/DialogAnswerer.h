@@ -5,6 +5,7 @@
 // Nothing here asserts (gtest is not used off the test's thread): Finish tells what went wrong.
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,8 +18,11 @@ class DialogAnswerer {
 
     // Starts at once: waits for the dialog to show, ready for the keyboard; types `typed` into
     // its text box over whatever is there (when given), then presses `button`. Makes sure the
-    // dialog closes in every case, so that no test hangs in it.
-    DialogAnswerer(std::optional<std::wstring> typed, Button button);
+    // dialog closes in every case, so that no test hangs in it. With `answerOnce`, the answer
+    // waits also until that holds (it is asked on the helper thread): a user who reads what
+    // came up while the dialog was open before answering it.
+    DialogAnswerer(std::optional<std::wstring> typed, Button button,
+                   std::function<bool()> answerOnce = {});
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
     ~DialogAnswerer();
@@ -29,7 +33,7 @@ class DialogAnswerer {
     const std::wstring& TextAtAnswer() const { return textAtAnswer_; }
 
   private:
-    void Run(std::optional<std::wstring> typed, Button button);
+    void Run(std::optional<std::wstring> typed, Button button, std::function<bool()> answerOnce);
 
     DWORD dialogThread_;
     std::string problems_;

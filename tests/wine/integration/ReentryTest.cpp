@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include <chrono>
@@ -99,7 +100,7 @@ class ReentryTest : public AddInFixture {
     std::function<void(int)> onBox_;
     std::function<void()> onDialog_;
     HRESULT nestedDisconnect_ = E_PENDING;
-    int nestedDisconnects_ = 0;
+    std::atomic<int> nestedDisconnects_ = 0;  // also read by a dialog answerer's thread
 
   private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
@@ -261,12 +262,14 @@ INSTANTIATE_TEST_SUITE_P(
 // The parts folder is missing at connect, so connect shows its box and then the dialog.
 class ReentryDialogTest : public ReentryTest {
   protected:
-    HRESULT ConnectAnsweringTheDialog() {
+    // With `answerOnce`, the dialog is answered only once that holds.
+    HRESULT ConnectAnsweringTheDialog(std::function<bool()> answerOnce = {}) {
         SetPartDirectorySetting(L"C:\\Missing\\Parts");
         HRESULT connected = E_FAIL;
         std::string problems;
         {
-            DialogAnswerer dialog(std::wstring(kPartsFolder), DialogAnswerer::Button::OK);
+            DialogAnswerer dialog(std::wstring(kPartsFolder), DialogAnswerer::Button::OK,
+                                  std::move(answerOnce));
             connected = Connect();
             problems = dialog.Finish();
         }
@@ -278,7 +281,10 @@ class ReentryDialogTest : public ReentryTest {
 TEST_F(ReentryDialogTest, PartChangeWhileTheDialogIsOpenUsesTheFolderNotYetChosen) {
     onDialog_ = [&] { NameNextPart("P100"); };
     const LONG before = EventsFired();
-    EXPECT_HR(S_OK, ConnectAnsweringTheDialog());
+    // Answered once the part change was handled: the helper's keys and click, sent from
+    // another thread, would otherwise come before the queued event on a busy machine.
+    EXPECT_HR(S_OK, ConnectAnsweringTheDialog(
+                        [before] { return AddInFixture::EventsFiredOnAnyThread() > before; }));
     SettleAfter(before);
     ExpectEventsAnswered(S_OK);
     const std::vector<std::wstring> actions = Actions();
@@ -300,7 +306,7 @@ TEST_F(ReentryDialogTest, PartChangeWhileTheDialogIsOpenUsesTheFolderNotYetChose
 
 TEST_F(ReentryDialogTest, DisconnectWhileTheDialogIsOpenLeavesNothingHeld) {
     onDialog_ = [&] { DisconnectNext(); };
-    const HRESULT connected = ConnectAnsweringTheDialog();
+    const HRESULT connected = ConnectAnsweringTheDialog([&] { return nestedDisconnects_ > 0; });
     EXPECT_EQ(nestedDisconnects_, 1);
     EXPECT_HR(S_OK, nestedDisconnect_);
     // Connect may finish or fail, but it must answer, and it must not take back what the
@@ -314,7 +320,7 @@ TEST_F(ReentryDialogTest, DisconnectInABoxWhileTheDialogIsOpen) {
     onBox_ = [&](int made) {
         if (made == 2) DisconnectNext();  // the first box is connect's own
     };
-    const HRESULT connected = ConnectAnsweringTheDialog();
+    const HRESULT connected = ConnectAnsweringTheDialog([&] { return nestedDisconnects_ > 0; });
     EXPECT_EQ(nestedDisconnects_, 1);
     EXPECT_HR(S_OK, nestedDisconnect_);
     EXPECT_TRUE(connected == S_OK || FAILED(connected));
