@@ -1,6 +1,6 @@
 // Creates the add-in as a client does, by its class identifier and by its programmatic
 // identifier, and prints what each attempt gave, one line each:
-//   class {2E16A2B2-...}: created, offers IPowerSolutionAddIn
+//   class {the add-in's class identifier}: created, offers IPowerSolutionAddIn
 //   name DI4300BrevonAddIn.cBrevon: 0x800401F3
 // Exits 0 when both attempts gave an object that offers IPowerSolutionAddIn, 1 otherwise.
 #include <windows.h>
