@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "standin/host/StandInExports.h"
 #include "tests/wine/faults/Leftovers.h"
 #include "tests/wine/faults/ResultsTable.h"
 #include "tests/wine/faults/Station.h"
@@ -26,6 +25,7 @@
 #include "tests/wine/integration/Machine.h"
 #include "tests/wine/support/HexStatus.h"
 #include "tests/wine/support/StatusAssertions.h"
+#include "tests/wine/support/WatcherEvents.h"
 #include "tools/armsim/PartChangeWriter.h"
 
 namespace brevon::faults {
@@ -112,21 +112,13 @@ void WithoutPartsFolder() {
     ASSERT_NO_FATAL_FAILURE(SetPartDirectorySetting(L"C:\\Missing\\Parts"));
 }
 
-// The watcher's count of events, read from any thread.
-LONG EventsFiredAnywhere() {
-    const auto state = reinterpret_cast<StandInWatcherStateFunction>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(kStandInToolboxModule), "StandInWatcherState")));
-    StandInWatcherCounts counts{};
-    return state && SUCCEEDED(state(&counts)) ? counts.eventsFired : -1;
-}
-
 // While the dialog is open the user makes the missing folder with P100's document in it, and
 // the arm software names P100: the handler runs inside the dialog's loop and opens it.
 void PartChangeDuringDialog(HWND) {
     const std::wstring folder = L"C:\\Missing\\Parts\\P100";
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     CopyFileW(L"C:\\Parts\\P100\\P100.pwi", (folder + L"\\P100.pwi").c_str(), FALSE);
-    const LONG before = EventsFiredAnywhere();
+    const LONG before = brevon::testing::StandInWatcherEventsFired();
     try {
         armsim::WritePartChange(kBvnPath, PartChangeLine("P100"), armsim::WriteMethod::Plain);
     } catch (...) {
@@ -134,7 +126,7 @@ void PartChangeDuringDialog(HWND) {
     }
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (std::chrono::steady_clock::now() < end &&
-           (EventsFiredAnywhere() <= before || FileExists(kBvnPath))) {
+           (brevon::testing::StandInWatcherEventsFired() <= before || FileExists(kBvnPath))) {
         Sleep(5);
     }
     Sleep(250);  // the echo of the deletion

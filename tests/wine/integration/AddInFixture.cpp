@@ -140,13 +140,6 @@ LONG AddInFixture::EventsFired() {
     return count;
 }
 
-LONG AddInFixture::EventsFiredOnAnyThread() {
-    const auto state = reinterpret_cast<StandInWatcherStateFunction>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(kStandInToolboxModule), "StandInWatcherState")));
-    StandInWatcherCounts counts{};
-    return state && SUCCEEDED(state(&counts)) ? counts.eventsFired : -1;
-}
-
 HRESULT AddInFixture::LastEventStatus() {
     LONG status = 0;
     EXPECT_HR(S_OK, host_->get_LastEventStatus(&status));

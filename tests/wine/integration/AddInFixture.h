@@ -46,9 +46,6 @@ class AddInFixture : public ::testing::Test {
 
     LONG References(StandInObject which) { return standin::OutstandingReferences(*host_, which); }
     LONG EventsFired();
-    // The same count read straight from the watcher's module, safe on any thread (-1 when the
-    // module is not loaded).
-    static LONG EventsFiredOnAnyThread();
     HRESULT LastEventStatus();
     void SetActiveDocument(const wchar_t* name);
 

@@ -22,6 +22,7 @@
 #include "DialogAnswerer.h"
 #include "Machine.h"
 #include "tests/wine/support/StatusAssertions.h"
+#include "tests/wine/support/WatcherEvents.h"
 
 namespace brevon::integration {
 namespace {
@@ -283,8 +284,9 @@ TEST_F(ReentryDialogTest, PartChangeWhileTheDialogIsOpenUsesTheFolderNotYetChose
     const LONG before = EventsFired();
     // Answered once the part change was handled: the helper's keys and click, sent from
     // another thread, would otherwise come before the queued event on a busy machine.
-    EXPECT_HR(S_OK, ConnectAnsweringTheDialog(
-                        [before] { return AddInFixture::EventsFiredOnAnyThread() > before; }));
+    EXPECT_HR(S_OK, ConnectAnsweringTheDialog([before] {
+                  return brevon::testing::StandInWatcherEventsFired() > before;
+              }));
     SettleAfter(before);
     ExpectEventsAnswered(S_OK);
     const std::vector<std::wstring> actions = Actions();
