@@ -145,7 +145,7 @@ class ArmRegistry final : public Registry {
     };
 
   public:
-    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring&) override {
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring&, RegistryView) override {
         return std::make_unique<Key>();
     }
 };

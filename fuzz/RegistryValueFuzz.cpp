@@ -43,7 +43,7 @@ class ReadRegistry final : public Registry {
 
   public:
     explicit ReadRegistry(Read& read) : read_(read) {}
-    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring&) override {
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring&, RegistryView) override {
         if (read_.keyMissing) return nullptr;
         ++read_.opened;
         return std::make_unique<Key>(read_);

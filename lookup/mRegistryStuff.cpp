@@ -1,7 +1,9 @@
 #include "lookup/mRegistryStuff.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "lookup/ArmSoftwareEntry.h"
 
@@ -15,10 +17,18 @@ constexpr wchar_t kMissingEntryText[] =
 
 }  // namespace
 
+ArmSoftwareKey OpenArmSoftwareKey(Registry& registry) {
+    for (const RegistryView view : {RegistryView::Bits32, RegistryView::Bits64}) {
+        if (std::unique_ptr<RegistryKey> key = registry.OpenLocalMachineKey(kArmSoftwareKey, view))
+            return {std::move(key), view};
+    }
+    return {};
+}
+
 std::wstring GetBvnPath(Registry& registry, MessageBoxes& boxes) {
     std::optional<std::wstring> folder;
     {
-        const std::unique_ptr<RegistryKey> key = registry.OpenLocalMachineKey(kArmSoftwareKey);
+        const std::unique_ptr<RegistryKey> key = OpenArmSoftwareKey(registry).key;
         if (!key) {
             boxes.Show(kMissingEntryText, kMissingEntryTitle, MessageIcon::Exclamation);
             return {};

@@ -1,10 +1,15 @@
 #pragma once
-// Read access to the local-machine registry hive.
+// Read access to the local-machine hive.
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace brevon {
+
+// The two views of HKEY_LOCAL_MACHINE\Software that 64-bit Windows keeps: its 32-bit programs,
+// this add-in among them, see the 32-bit one unless they ask for the other. 32-bit Windows has
+// the 32-bit view alone.
+enum class RegistryView { Bits32, Bits64 };
 
 class RegistryKey {
   public:
@@ -18,8 +23,10 @@ class RegistryKey {
 class Registry {
   public:
     virtual ~Registry() = default;
-    // Opens a key of HKEY_LOCAL_MACHINE for reading; nothing when the open does not succeed.
-    virtual std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path) = 0;
+    // Opens a key of HKEY_LOCAL_MACHINE for reading in that view; nothing when the open does
+    // not succeed, or when the platform has no such view.
+    virtual std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path,
+                                                             RegistryView view) = 0;
 };
 
 }  // namespace brevon

@@ -46,6 +46,12 @@ std::wstring FromCodePage(const char* bytes, std::size_t count) {
     return result;
 }
 
+// True for a 32-bit process on 64-bit Windows, which has a 64-bit view beside its own.
+bool RunsInThe32BitLayer() {
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
 class Win32RegistryKey final : public RegistryKey {
   public:
     explicit Win32RegistryKey(UniqueKey key) noexcept : key_(std::move(key)) {}
@@ -78,11 +84,20 @@ class Win32RegistryKey final : public RegistryKey {
 
 }  // namespace
 
-std::unique_ptr<RegistryKey> Win32Registry::OpenLocalMachineKey(const std::wstring& path) {
+std::unique_ptr<RegistryKey> Win32Registry::OpenLocalMachineKey(const std::wstring& path,
+                                                                RegistryView view) {
+    // A 32-bit module: its own view is the 32-bit one, and only the other needs asking for.
+    static_assert(sizeof(void*) == 4);
+    REGSAM access = KEY_READ;
+    if (view == RegistryView::Bits64) {
+        // On 32-bit Windows the flag would be ignored and open the one view again.
+        if (!RunsInThe32BitLayer()) return nullptr;
+        access |= KEY_WOW64_64KEY;
+    }
     const std::optional<std::string> name = ToCodePage(path);
     if (!name) return nullptr;
     UniqueKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name->c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS ||
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name->c_str(), 0, access, key.Put()) != ERROR_SUCCESS ||
         !key)
         return nullptr;
     return std::make_unique<Win32RegistryKey>(std::move(key));

@@ -6,8 +6,10 @@ namespace brevon::win32 {
 
 class Win32Registry final : public Registry {
   public:
-    // Opens for KEY_READ; the path is converted to the system code page first.
-    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path) override;
+    // Opens for KEY_READ, with KEY_WOW64_64KEY for the 64-bit view; the path is converted to
+    // the system code page first.
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path,
+                                                     RegistryView view) override;
 };
 
 }  // namespace brevon::win32

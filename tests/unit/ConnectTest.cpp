@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "addin/cBrevon.h"
-#include "lookup/mRegistryStuff.h"
 #include "core/Failure.h"
+#include "lookup/mRegistryStuff.h"
 #include "tests/unit/Fakes.h"
 
 namespace brevon {
@@ -29,6 +29,8 @@ const std::string kLauncher = "manager.AddLauncher(Brevon\r\nLaunches Brevon Add
 const std::string kCreateFs = "fileSystems.Create()";
 const std::string kOpenKey =
     "registry.OpenLocalMachineKey(Software\\Tarvik\\Orvanis\\2.2\\General)";
+const std::string kOpenKey64 =
+    "registry.OpenLocalMachineKey(Software\\Tarvik\\Orvanis\\2.2\\General, 64-bit view)";
 const std::string kReadKey = "key#1.ReadString(Directory)";
 const std::string kCloseKey = "key#1.Close()";
 const std::string kCreateWatcher = "watchers.Create()";
@@ -176,7 +178,7 @@ TEST(Connect, GoesOnWithAnEmptyPathWhenTheArmSoftwareIsNotInstalled) {
     EXPECT_TRUE(rig.Connect());
 
     EXPECT_EQ(Slice(rig.log.Lines(), kOpenKey),
-              (Lines{kOpenKey,
+              (Lines{kOpenKey, kOpenKey64,
                      "boxes.Show(ERROR: Cannot Find Registry Entry For Active Armdata Folder!\r\n"
                      "Ensure Orvanis Is Correctly Installed., Error, Exclamation)",
                      kCreateWatcher, "watcher#1.Watch(, 0)", kLoad, kFolderTest,

@@ -5,7 +5,8 @@
 //
 // Line formats, one per call, texts written raw (CR LF stays CR LF):
 //   boxes.Show(<text>, <title>, Information|Exclamation)
-//   registry.OpenLocalMachineKey(<path>)    key#N.ReadString(<name>)    key#N.Close()
+//   registry.OpenLocalMachineKey(<path>[, 64-bit view])    key#N.ReadString(<name>)
+//   key#N.Close()
 //   settings.GetSetting(<app>, <section>, <key>, <default>)
 //   settings.SaveSetting(<app>, <section>, <key>, <value>)
 //   dialog.ShowModal()
@@ -224,21 +225,30 @@ class FakeRegistry : public Registry {
   public:
     explicit FakeRegistry(CallLog& log) : log_(log) {}
 
-    void AddKey(const std::wstring& path) { keys_[path]; }
-    void RemoveKey(const std::wstring& path) { keys_.erase(path); }
-    void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& data) {
-        keys_[path][name] = {data, true};
+    // Keys of the 32-bit view unless a view is given.
+    void AddKey(const std::wstring& path, RegistryView view = RegistryView::Bits32) {
+        keys_[{view, path}];
+    }
+    void RemoveKey(const std::wstring& path, RegistryView view = RegistryView::Bits32) {
+        keys_.erase({view, path});
+    }
+    void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& data,
+                   RegistryView view = RegistryView::Bits32) {
+        keys_[{view, path}][name] = {data, true};
     }
     void SetOtherType(const std::wstring& path, const std::wstring& name,
                       const std::wstring& data) {
-        keys_[path][name] = {data, false};
+        keys_[{RegistryView::Bits32, path}][name] = {data, false};
     }
     int OpenKeys() const { return opened_ - closed_; }
     int KeysOpened() const { return opened_; }
 
-    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path) override {
-        log_.Call("registry.OpenLocalMachineKey(" + Narrow(path) + ")");
-        auto found = keys_.find(path);
+    // Logged as "registry.OpenLocalMachineKey(<path>)", with ", 64-bit view" in the 64-bit one.
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path,
+                                                     RegistryView view) override {
+        const char* const where = view == RegistryView::Bits64 ? ", 64-bit view" : "";
+        log_.Call("registry.OpenLocalMachineKey(" + Narrow(path) + where + ")");
+        auto found = keys_.find({view, path});
         if (found == keys_.end()) return nullptr;
         return std::make_unique<Key>(*this, ++opened_, found->second);
     }
@@ -266,7 +276,7 @@ class FakeRegistry : public Registry {
     };
 
     CallLog& log_;
-    std::map<std::wstring, std::map<std::wstring, RegistryValue>> keys_;
+    std::map<std::pair<RegistryView, std::wstring>, std::map<std::wstring, RegistryValue>> keys_;
     int opened_ = 0;
     int closed_ = 0;
 };

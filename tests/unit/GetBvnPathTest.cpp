@@ -14,6 +14,8 @@ using fakes::FakePorts;
 
 const std::wstring kKey = L"Software\\Tarvik\\Orvanis\\2.2\\General";
 const std::string kOpen = "registry.OpenLocalMachineKey(Software\\Tarvik\\Orvanis\\2.2\\General)";
+const std::string kOpen64 =
+    "registry.OpenLocalMachineKey(Software\\Tarvik\\Orvanis\\2.2\\General, 64-bit view)";
 const std::string kRead = "key#1.ReadString(Directory)";
 const std::string kClose = "key#1.Close()";
 const std::string kMissingEntryBox =
@@ -45,7 +47,11 @@ TEST(GetBvnPath, BuildsThePathFromAPlainStringAndNothingElse) {
         {"empty string", Entry::String, L"", L"\\Armdata\\Brevon.txt", {kOpen, kRead, kClose}},
         {"no value", Entry::KeyOnly, L"", L"", {kOpen, kRead, kClose}},
         {"expandable string", Entry::OtherType, L"%ARM%", L"", {kOpen, kRead, kClose}},
-        {"no key: told every time", Entry::Missing, L"", L"", {kOpen, kMissingEntryBox}},
+        {"no key in either view: told every time",
+         Entry::Missing,
+         L"",
+         L"",
+         {kOpen, kOpen64, kMissingEntryBox}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,6 +73,51 @@ TEST(GetBvnPath, BuildsThePathFromAPlainStringAndNothingElse) {
             EXPECT_EQ(f.log.Lines(), expected) << "call " << call;
         }
     }
+}
+
+// The 32-bit view is the add-in's own; the 64-bit one is asked only when the key is not there.
+TEST(GetBvnPath, TakesTheKeyOfThe64BitViewOnlyWhenThe32BitOneHasNone) {
+    enum Views { Only32 = 1, Only64 = 2, Both = 3 };
+    struct ViewCase {
+        const char* what;
+        Views views;
+        std::wstring path;
+        std::vector<std::string> log;
+    };
+    const ViewCase cases[] = {
+        {"32-bit view only", Only32, L"D:\\Arm32\\Armdata\\Brevon.txt", {kOpen, kRead, kClose}},
+        {"64-bit view only",
+         Only64,
+         L"D:\\Arm64\\Armdata\\Brevon.txt",
+         {kOpen, kOpen64, kRead, kClose}},
+        {"both: the 32-bit one wins",
+         Both,
+         L"D:\\Arm32\\Armdata\\Brevon.txt",
+         {kOpen, kRead, kClose}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePorts f;
+        if (c.views & Only32) f.registry.SetString(kKey, L"Directory", L"D:\\Arm32");
+        if (c.views & Only64)
+            f.registry.SetString(kKey, L"Directory", L"D:\\Arm64", RegistryView::Bits64);
+
+        EXPECT_EQ(mRegistryStuff::GetBvnPath(f.registry, f.boxes), c.path);
+        EXPECT_EQ(f.log.Lines(), c.log);
+        EXPECT_EQ(f.registry.OpenKeys(), 0);
+    }
+}
+
+// What the 64-bit view holds counts only when the key is missing from the 32-bit one: a key
+// there without its value is the add-in's key, as on a station without that view.
+TEST(GetBvnPath, KeepsTheKeyOfThe32BitViewEvenWithoutItsValue) {
+    FakePorts f;
+    f.registry.AddKey(kKey);
+    f.registry.SetString(kKey, L"Directory", L"D:\\Arm64", RegistryView::Bits64);
+
+    EXPECT_EQ(mRegistryStuff::GetBvnPath(f.registry, f.boxes), L"");
+    EXPECT_EQ(f.log.Lines(), (std::vector<std::string>{kOpen, kRead, kClose}));
+    EXPECT_TRUE(f.boxes.shown.empty());
 }
 
 TEST(GetBvnPath, ClosesTheKeyWhenTheReadFails) {

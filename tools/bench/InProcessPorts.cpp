@@ -42,7 +42,7 @@ void RecordedBoxes::Show(const std::wstring& text, const std::wstring&, MessageI
     lastText = text;
 }
 
-std::unique_ptr<RegistryKey> FixedRegistry::OpenLocalMachineKey(const std::wstring&) {
+std::unique_ptr<RegistryKey> FixedRegistry::OpenLocalMachineKey(const std::wstring&, RegistryView) {
     return std::make_unique<FixedKey>(folder_);
 }
 

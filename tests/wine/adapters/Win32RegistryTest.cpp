@@ -52,7 +52,8 @@ TEST_P(Win32RegistryTest, ReadsPlainStringsOnly) {
                              reinterpret_cast<const BYTE*>(data.data()),
                              static_cast<DWORD>(value.bytes.size())),
               ERROR_SUCCESS);
-    const auto opened = Win32Registry().OpenLocalMachineKey(L"Software\\Brevon Tests\\Registry");
+    const auto opened = Win32Registry().OpenLocalMachineKey(L"Software\\Brevon Tests\\Registry",
+                                                            RegistryView::Bits32);
     ASSERT_TRUE(opened);
     const std::wstring name(value.label, value.label + strlen(value.label));
     EXPECT_EQ(opened->ReadString(name), value.expected);
@@ -74,16 +75,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ValueCase>& test) { return test.param.label; });
 
 TEST_F(Win32RegistryTest, AMissingValueIsNothing) {
-    const auto opened = Win32Registry().OpenLocalMachineKey(L"Software\\Brevon Tests\\Registry");
+    const auto opened = Win32Registry().OpenLocalMachineKey(L"Software\\Brevon Tests\\Registry",
+                                                            RegistryView::Bits32);
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->ReadString(L"Directory"), std::nullopt);
 }
 
 TEST(Win32Registry, OpensNoMissingKey) {
     Win32Registry registry;
-    EXPECT_FALSE(registry.OpenLocalMachineKey(L"Software\\Brevon Tests\\No Such Key"));
-    // A name that the single-byte functions cannot carry opens nothing either.
-    EXPECT_FALSE(registry.OpenLocalMachineKey(std::wstring(L"Software\0Tarvik", 15)));
+    for (const RegistryView view : {RegistryView::Bits32, RegistryView::Bits64}) {
+        EXPECT_FALSE(registry.OpenLocalMachineKey(L"Software\\Brevon Tests\\No Such Key", view));
+        // A name that the single-byte functions cannot carry opens nothing either.
+        EXPECT_FALSE(registry.OpenLocalMachineKey(std::wstring(L"Software\0Tarvik", 15), view));
+    }
+}
+
+bool RunsInThe32BitLayer() {
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+// A key written by a 32-bit program (KEY_WOW64_32KEY) and one written by a 64-bit program
+// (KEY_WOW64_64KEY): on 64-bit Windows each is in its own view only; 32-bit Windows ignores
+// both flags, writes each into its one view, and has no 64-bit view to open.
+TEST(Win32Registry, OpensEachViewWhereThePlatformHasIt) {
+    struct ViewCase {
+        const char* key;
+        REGSAM writtenWith;
+        bool in32;
+        bool in64;
+    };
+    const bool wow64 = RunsInThe32BitLayer();
+    const ViewCase cases[] = {
+        {"Software\\Brevon Tests\\Written32", KEY_WOW64_32KEY, true, false},
+        {"Software\\Brevon Tests\\Written64", KEY_WOW64_64KEY, !wow64, wow64},
+    };
+    Win32Registry registry;
+    for (const ViewCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        UniqueKey written;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, c.key, 0, nullptr, 0,
+                                  KEY_ALL_ACCESS | c.writtenWith, nullptr, written.Put(), nullptr),
+                  ERROR_SUCCESS);
+        const std::wstring path(c.key, c.key + strlen(c.key));
+        EXPECT_EQ(registry.OpenLocalMachineKey(path, RegistryView::Bits32) != nullptr, c.in32);
+        EXPECT_EQ(registry.OpenLocalMachineKey(path, RegistryView::Bits64) != nullptr, c.in64);
+        written.Reset();
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, c.key, c.writtenWith, 0);
+    }
 }
 
 }  // namespace
