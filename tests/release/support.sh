@@ -47,34 +47,55 @@ finish() {
 # Windows programs in the prefix; their output without carriage returns.
 export WINEDEBUG=${WINEDEBUG:--all}
 win() { wine "$@" 2>/dev/null | tr -d '\r'; }
+
+# The prefix's platform (run-in-wine names it). On 64-bit Windows the 32-bit package goes into
+# the platform's 32-bit layer: files under Program Files (x86), keys into the registry's 32-bit
+# view; the 32-bit system programs are SysWOW64's. `wine` starts system programs in their
+# 32-bit form there too, and win64 their 64-bit form, as a station's command prompt does.
+platform=${BREVON_WINE_PLATFORM:-win32}
+programs='Program Files'
+system32='C:\windows\system32'
+views=(32)
+if [ "$platform" = win64 ]; then
+  programs='Program Files (x86)'
+  system32='C:\windows\syswow64'
+  views=(32 64)
+fi
+win64() { "$BREVON_WINE64" "$@" 2>/dev/null | tr -d '\r'; }
 windows_path() { winepath -w "$1" 2>/dev/null; }
 drive=${WINEPREFIX:-}/drive_c
 
-# msiexec, quiet, with a verbose log; its status (Wine passes on the low byte only).
+# msiexec, quiet, with a verbose log; its status (Wine passes on the low byte only). The
+# platform's own, 64-bit on 64-bit Windows.
 msiexec_quiet() {
   local log=$1
   shift
   local status=0
-  wine msiexec "$@" /qn /l*v "$(windows_path "$log")" >/dev/null 2>&1 || status=$?
+  local msiexec=(wine msiexec)
+  [ "$platform" = win32 ] || msiexec=("$BREVON_WINE64" msiexec)
+  "${msiexec[@]}" "$@" /qn /l*v "$(windows_path "$log")" >/dev/null 2>&1 || status=$?
   return "$status"
 }
 # The text of an installer's log (UTF-16 or 8-bit).
 log_text() { tr -d '\000\r' <"$1"; }
 
-# reg export of one key as UTF-8 text without its header line; nothing for a missing key.
+# reg export of one key as UTF-8 text without its header line; nothing for a missing key. In
+# the registry view VIEW (32 or 64) on 64-bit Windows; 32-bit Windows has the one.
 export_key() {
-  local file=$scratch/export.reg
+  local file=$scratch/export.reg view=()
   rm -f "$file"
-  wine reg export "$1" "$(windows_path "$file")" /y >/dev/null 2>&1 || return 0
+  [ "$platform" = win32 ] || [ -z "${2:-}" ] || view=("/reg:$2")
+  wine reg export "$1" "$(windows_path "$file")" /y "${view[@]}" >/dev/null 2>&1 || return 0
   iconv -f UTF-16LE -t UTF-8 "$file" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' | sed 1d
 }
 
 # The add-in's registration under ROOT (HKLM or HKCU): its class, programmatic identifier,
-# type library and interface, as reg exports them.
+# type library and interface, as reg exports them; in the registry view VIEW (32, the add-in's
+# own, unless given).
 registration() {
-  local root=$1 key
+  local root=$1 view=${2:-32} key
   for key in "CLSID\\$class_id" "$prog_id" "TypeLib\\$library_id" "Interface\\$interface_id"; do
-    export_key "$root\\Software\\Classes\\$key"
+    export_key "$root\\Software\\Classes\\$key" "$view"
   done
 }
 
@@ -85,12 +106,32 @@ registration() {
 # none (0).
 self_registration() {
   local path=$1 root=$2 long
-  wine regsvr32 /s "$path" >/dev/null 2>&1 || { echo "regsvr32 $path failed"; return 1; }
+  wine "$system32\\regsvr32.exe" /s "$path" >/dev/null 2>&1 ||
+    { echo "regsvr32 $path failed"; return 1; }
   long=HKEY_LOCAL_MACHINE
   [ "$root" = HKLM ] || long=HKEY_CURRENT_USER
   registration HKLM | sed "s|^\\[HKEY_LOCAL_MACHINE\\\\|[$long\\\\|" |
     FLAGS="[$long\\Software\\Classes\\TypeLib\\$library_id\\2.0\\FLAGS]" awk '
       flags && $0 == "@=\"8\"" { $0 = "@=\"0\"" } { flags = ($0 == ENVIRON["FLAGS"]); print }'
+}
+# On 64-bit Windows: the add-in's class, programmatic identifier and interface are in the
+# registry's 32-bit view and not in the 64-bit one. The type library's key is one that the
+# platform shares between the views; it names the 32-bit file alone (0\win32, no win64).
+check_only_in_32_bit_view() {
+  local what=$1 key
+  for key in "CLSID\\$class_id" "$prog_id" "Interface\\$interface_id"; do
+    check "$what: $key in the 32-bit view" test -n "$(export_key "HKLM\\Software\\Classes\\$key" 32)"
+    expect_equal "$what: no $key in the 64-bit view" "" \
+      "$(export_key "HKLM\\Software\\Classes\\$key" 64)"
+  done
+  key="HKLM\\Software\\Classes\\TypeLib\\$library_id"
+  export_key "$key" 32 >"$scratch/typelib-32.reg"
+  export_key "$key" 64 >"$scratch/typelib-64.reg"
+  check "$what: the type library's key, the same in both views" \
+    cmp -s "$scratch/typelib-32.reg" "$scratch/typelib-64.reg"
+  check "$what: the type library names its file for 32-bit programs" \
+    grep -q '\\2.0\\0\\win32\]$' "$scratch/typelib-32.reg"
+  check "$what: and none for 64-bit programs" refused grep -qi 'win64' "$scratch/typelib-32.reg"
 }
 # check_same_registration "what" EXPECTED_FILE ACTUAL_FILE
 check_same_registration() {
@@ -182,4 +223,4 @@ value_of() { awk -v name="$1" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); pr
 # The add-in created by the probe: "class ...: ..." and "name ...: ..." lines.
 probe() { win "$probe" || :; }
 
-installed_file() { printf '%s' "$drive/Program Files/$product_name/$module"; }
+installed_file() { printf '%s' "$drive/$programs/$product_name/$module"; }
