@@ -45,7 +45,8 @@ void PrepareMachine() {
 void CleanMachine() {
     RemoveArmKey();
     RemovePartDirectorySetting();
-    for (const wchar_t* folder : {L"C:\\Arm", L"C:\\Parts", L"C:\\Ruza", L"C:\\Missing"}) {
+    for (const wchar_t* folder :
+         {L"C:\\Arm", L"C:\\Arm64", L"C:\\Parts", L"C:\\Ruza", L"C:\\Missing"}) {
         RemoveTree(folder);
     }
 }

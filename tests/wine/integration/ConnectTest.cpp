@@ -186,5 +186,65 @@ INSTANTIATE_TEST_SUITE_P(
                                          L"C:\\Ruza\\Parts\\\\P100\\P100.pwi\""}}),
     [](const ::testing::TestParamInfo<MissingFolderCase>& param) { return param.param.name; });
 
+// Where the add-in finds the arm software's entry: in the registry's 32-bit view, its own, and
+// when the key is not there, in the 64-bit view, where a 64-bit program of the arm software
+// writes it. Then a part named in the Armdata folder of the folder found opens.
+struct ArmEntryViewCase {
+    const char* name;
+    bool in32;             // C:\Arm, as a 32-bit program writes it
+    bool in64;             // C:\Arm64, as a 64-bit program writes it
+    const wchar_t* found;  // the folder the add-in takes; nullptr: none, and the box
+};
+
+void PrintTo(const ArmEntryViewCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ConnectArmEntryViewTest : public ConnectTest,
+                                public ::testing::WithParamInterface<ArmEntryViewCase> {};
+
+TEST_P(ConnectArmEntryViewTest, TakesTheFolderOfTheFirstViewThatHoldsTheKey) {
+    const ArmEntryViewCase& c = GetParam();
+    if (c.in64 && !RunsInThe32BitLayer()) GTEST_SKIP() << "32-bit Windows has no 64-bit view";
+    RemoveArmKey();
+    if (c.in32) {
+        ASSERT_NO_FATAL_FAILURE(SetArmDirectory(kArmFolder, RegistryView::Bits32));
+    }
+    if (c.in64) {
+        ASSERT_NO_FATAL_FAILURE(SetArmDirectory(L"C:\\Arm64", RegistryView::Bits64));
+        ASSERT_NO_FATAL_FAILURE(MakeFolder(L"C:\\Arm64\\Armdata"));
+    }
+
+    ASSERT_HR(S_OK, Connect());
+    EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
+    if (!c.found) {
+        std::vector<std::wstring> expected = ConnectCalls(7, L"");
+        expected.insert(expected.begin() + 3,
+                        L"box \"Error\" exclamation \"ERROR: Cannot Find Registry Entry For "
+                        L"Active Armdata Folder!\r\nEnsure Orvanis Is Correctly Installed.\"");
+        EXPECT_EQ(Actions(), expected);
+        EXPECT_EQ(BvnPath(), L"");
+        return;
+    }
+    const std::wstring bvnPath = std::wstring(c.found) + L"\\Armdata\\Brevon.txt";
+    EXPECT_EQ(Actions(), ConnectCalls(7, bvnPath));
+    EXPECT_EQ(BvnPath(), bvnPath);
+
+    ClearJournal();
+    const LONG before = EventsFired();
+    ASSERT_NO_FATAL_FAILURE(WriteWholeFile(bvnPath, PartChangeLine("P100")));
+    EXPECT_TRUE(SettleAfter(before)) << "no event for the part change";
+    EXPECT_EQ(Actions(), std::vector<std::wstring>(std::begin(kP100Opened), std::end(kP100Opened)));
+    EXPECT_FALSE(FileExists(bvnPath));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ArmEntryViews, ConnectArmEntryViewTest,
+    ::testing::Values(ArmEntryViewCase{"Only32BitView", true, false, L"C:\\Arm"},
+                      ArmEntryViewCase{"Only64BitView", false, true, L"C:\\Arm64"},
+                      ArmEntryViewCase{"BothViewsThe32BitOneWins", true, true, L"C:\\Arm"},
+                      ArmEntryViewCase{"NeitherView", false, false, nullptr}),
+    [](const ::testing::TestParamInfo<ArmEntryViewCase>& param) { return param.param.name; });
+
 }  // namespace
 }  // namespace brevon::integration

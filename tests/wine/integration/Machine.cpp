@@ -35,12 +35,32 @@ void Write(const std::wstring& path, std::string_view content, DWORD disposition
 
 }  // namespace
 
-void SetArmDirectory(const std::wstring& folder) {
-    SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", folder);
+void SetArmDirectory(const std::wstring& folder, RegistryView view) {
+    const REGSAM flag = view == RegistryView::Bits64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    win32::UniqueKey key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kArmKey, 0, nullptr, 0, KEY_SET_VALUE | flag,
+                              nullptr, key.Put(), nullptr),
+              ERROR_SUCCESS)
+        << "making the arm software's key";
+    const auto size = static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t));
+    ASSERT_EQ(RegSetValueExW(key.Get(), L"Directory", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(folder.c_str()), size),
+              ERROR_SUCCESS)
+        << "writing the registry value";
 }
 
 void RemoveArmKey() {
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik");
+    for (const REGSAM flag : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        win32::UniqueKey software;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_ALL_ACCESS | flag,
+                          software.Put()) == ERROR_SUCCESS)
+            RegDeleteTreeW(software.Get(), L"Tarvik");
+    }
+}
+
+bool RunsInThe32BitLayer() {
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
 void SetPartDirectorySetting(const std::wstring& folder) {

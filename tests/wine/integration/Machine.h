@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Registry.h"
+
 namespace brevon::integration {
 
 // Where the arm software keeps its data, and the part-change file the add-in finds there.
@@ -14,9 +16,14 @@ inline constexpr wchar_t kBvnPath[] = L"C:\\Arm\\Armdata\\Brevon.txt";
 inline constexpr wchar_t kPartsFolder[] = L"C:\\Parts";
 inline constexpr wchar_t kDefaultPartsFolder[] = L"C:\\Ruza\\Parts\\";
 
-// HKLM\Software\Tarvik\Orvanis\2.2\General, value "Directory" (REG_SZ).
-void SetArmDirectory(const std::wstring& folder);
+// HKLM\Software\Tarvik\Orvanis\2.2\General, value "Directory" (REG_SZ), in the registry view
+// that a 32-bit or a 64-bit program of the arm software writes (32-bit Windows has one view);
+// removed from both.
+void SetArmDirectory(const std::wstring& folder, RegistryView view = RegistryView::Bits32);
 void RemoveArmKey();
+
+// A 32-bit program on 64-bit Windows, where the registry has a 64-bit view beside its own.
+bool RunsInThe32BitLayer();
 
 // HKCU\Software\VB and VBA Program Settings\DI4300BrevonAddIn\General, value "PartDirectory";
 // testing::StoredPartDirectory() reads it back.
