@@ -2,8 +2,6 @@
 
 #include <initializer_list>
 #include <memory>
-#include <optional>
-#include <utility>
 
 #include "lookup/ArmSoftwareEntry.h"
 
@@ -17,26 +15,32 @@ constexpr wchar_t kMissingEntryText[] =
 
 }  // namespace
 
-ArmSoftwareKey OpenArmSoftwareKey(Registry& registry) {
+ArmSoftwareEntryRead ReadArmSoftwareEntry(Registry& registry) {
+    ArmSoftwareEntryRead read;
     for (const RegistryView view : {RegistryView::Bits32, RegistryView::Bits64}) {
-        if (std::unique_ptr<RegistryKey> key = registry.OpenLocalMachineKey(kArmSoftwareKey, view))
-            return {std::move(key), view};
+        const std::unique_ptr<RegistryKey> key =
+            registry.OpenLocalMachineKey(kArmSoftwareKey, view);
+        if (!key) continue;
+        read.keyFound = true;
+        read.view = view;
+        read.folder = key->ReadString(kArmSoftwareDirectoryValue);
+        return read;  // the key closes here, before anything else happens
     }
-    return {};
+    return read;
+}
+
+std::wstring PartChangeFilePath(const std::wstring& folder) {
+    // Joined as is: a folder ending in a backslash gives a doubled one.
+    return folder + kArmDataFolder + kPartChangeFileName;
 }
 
 std::wstring GetBvnPath(Registry& registry, MessageBoxes& boxes) {
-    std::optional<std::wstring> folder;
-    {
-        const std::unique_ptr<RegistryKey> key = OpenArmSoftwareKey(registry).key;
-        if (!key) {
-            boxes.Show(kMissingEntryText, kMissingEntryTitle, MessageIcon::Exclamation);
-            return {};
-        }
-        folder = key->ReadString(kArmSoftwareDirectoryValue);
-    }  // the key is closed here, before anything else happens
-    // Joined as is: a folder ending in a backslash gives a doubled one.
-    return folder ? *folder + kArmDataFolder + kPartChangeFileName : std::wstring();
+    const ArmSoftwareEntryRead entry = ReadArmSoftwareEntry(registry);
+    if (!entry.keyFound) {
+        boxes.Show(kMissingEntryText, kMissingEntryTitle, MessageIcon::Exclamation);
+        return {};
+    }
+    return entry.folder ? PartChangeFilePath(*entry.folder) : std::wstring();
 }
 
 }  // namespace brevon::mRegistryStuff

@@ -1,6 +1,6 @@
 #pragma once
 // The part-change file lookup and the parts directory in force.
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/MessageBoxes.h"
@@ -11,16 +11,20 @@ namespace brevon::mRegistryStuff {
 // This apartment's parts directory: one copy per thread, which starts empty.
 std::wstring& sPartDirectory();
 
-// The arm software's key, open for reading, and the view it was found in.
-struct ArmSoftwareKey {
-    std::unique_ptr<RegistryKey> key;
+// What the arm software's registry entry tells, read as the lookup reads it.
+struct ArmSoftwareEntryRead {
+    bool keyFound = false;
+    // The view the key was found in.
     RegistryView view = RegistryView::Bits32;
+    // Its working folder; nothing when the value is missing or not a plain string.
+    std::optional<std::wstring> folder;
 };
+// The key is looked for in the 32-bit view, the add-in's own, and when it is not there, in the
+// 64-bit view, where a 64-bit program of the arm software writes it (32-bit Windows has none).
+ArmSoftwareEntryRead ReadArmSoftwareEntry(Registry& registry);
 
-// The arm software's key where the add-in looks for it: in the 32-bit view, its own, and when
-// it is not there, in the 64-bit view, where a 64-bit program of the arm software writes it.
-// Nothing when neither holds it (32-bit Windows has no 64-bit view).
-ArmSoftwareKey OpenArmSoftwareKey(Registry& registry);
+// The part-change file in the arm software's working folder.
+std::wstring PartChangeFilePath(const std::wstring& folder);
 
 // Full path of the arm software's part-change file, from its registry entry; the empty
 // text when no path can be built (after telling the user when the entry is missing).

@@ -7,7 +7,7 @@
 #include "check/win32/Signature.h"
 #include "check/win32/StationFacts.h"
 #include "check/win32/StatusText.h"
-#include "component/ComponentIdentity.h"
+#include "component/RegistrationLayout.h"
 #include "host/PSAddInManager.h"
 #include "host/win32/HostIdentifiers.h"
 #include "platform/win32/com/ComPtr.h"
@@ -19,7 +19,6 @@ namespace {
 using component::kClassIdText;
 using component::kProgId;
 
-const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClassIdText;
 constexpr wchar_t kDllName[] = L"" BREVON_COMPONENT_NAME L".dll";
 constexpr wchar_t kReinstall[] =
     L"Install Brevon.msi again (Apps and Features > Brevon > Repair, or run the package).";
@@ -33,15 +32,15 @@ std::wstring GuidText(const GUID& guid) {
 CheckResult Registration(std::wstring& serverPath) {
     CheckResult result{"add-in-registration", Outcome::Problem, {}, kReinstall};
     const std::optional<std::wstring> server =
-        RegistryDefaultText(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32");
-    if (!RegistryKeyExists(HKEY_CLASSES_ROOT, kClassKey) || !server || server->empty()) {
+        RegistryDefaultText(HKEY_CLASSES_ROOT, component::kServerKey);
+    if (!RegistryKeyExists(HKEY_CLASSES_ROOT, component::kClassKey) || !server || server->empty()) {
         result.detail = L"The add-in is not registered on this station (no class " +
                         std::wstring(kClassIdText) + L" with its file).";
         return result;
     }
     serverPath = *server;
     const std::optional<std::wstring> classOfName =
-        RegistryDefaultText(HKEY_CLASSES_ROOT, std::wstring(kProgId) + L"\\CLSID");
+        RegistryDefaultText(HKEY_CLASSES_ROOT, component::kProgIdClassKey);
     if (!classOfName || _wcsicmp(classOfName->c_str(), kClassIdText) != 0) {
         result.detail = L"The add-in's name " + std::wstring(kProgId) +
                         L" is not registered, or names another class: the host cannot find "
@@ -49,8 +48,8 @@ CheckResult Registration(std::wstring& serverPath) {
         return result;
     }
     const std::optional<RegistryValue> model =
-        ReadRegistryValue(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", L"ThreadingModel");
-    if (!model || model->text != L"Apartment") {
+        ReadRegistryValue(HKEY_CLASSES_ROOT, component::kServerKey, component::kThreadingModelName);
+    if (!model || model->text != component::kThreadingModel) {
         result.detail = L"The add-in is registered without its threading model \"Apartment\".";
         return result;
     }
@@ -167,10 +166,8 @@ CheckResult Creation() {
 
 CheckResult TypeLibrary() {
     CheckResult result{"add-in-type-library", Outcome::Problem, {}, kReinstall};
-    const std::wstring key = std::wstring(L"TypeLib\\") + component::kLibraryIdText + L"\\" +
-                             std::to_wstring(component::kLibraryMajor) + L"." +
-                             std::to_wstring(component::kLibraryMinor) + L"\\0\\win32";
-    const std::optional<std::wstring> file = RegistryDefaultText(HKEY_CLASSES_ROOT, key);
+    const std::optional<std::wstring> file =
+        RegistryDefaultText(HKEY_CLASSES_ROOT, component::kLibraryFileKey);
     if (!file) {
         result.detail = L"The add-in's type library is not registered.";
         return result;

@@ -23,6 +23,8 @@ std::optional<std::wstring> RegistryDefaultText(HKEY root, const std::wstring& p
 
 // "REG_SZ", "REG_DWORD", ...
 std::wstring RegistryTypeName(DWORD type);
+// How a value of `type` is kept, said against plain text: "stored as a number, not text".
+std::wstring StoredAsWords(DWORD type);
 
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);

@@ -96,6 +96,30 @@ struct CheckRun {
     std::string output;
 };
 
+// The check with its output going to `output` (a pipe's write end or a file); the exit status.
+DWORD StartCheck(const std::wstring& arguments, HANDLE output, const std::function<void()>& drain) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + std::wstring(kCheck) + L"\" " + arguments;
+    DWORD exitStatus = 99;
+    const BOOL started = CreateProcessW(kCheck, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(output);
+    if (started) {
+        drain();
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &exitStatus);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    return exitStatus;
+}
+
 CheckRun RunCheck(const std::wstring& arguments) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -103,28 +127,33 @@ CheckRun RunCheck(const std::wstring& arguments) {
     CheckRun run;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + std::wstring(kCheck) + L"\" " + arguments;
-    const BOOL started = CreateProcessW(kCheck, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
-    CloseHandle(writeEnd);
-    if (started) {
+    run.exitStatus = StartCheck(arguments, writeEnd, [&] {
         char buffer[4096];
         DWORD read = 0;
         while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0)
             run.output.append(buffer, read);
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, &run.exitStatus);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    });
     CloseHandle(readEnd);
+    return run;
+}
+
+// The check's output redirected to a file, as "BrevonCheck > report.txt" makes it.
+CheckRun RunCheckIntoFile(const std::wstring& arguments) {
+    constexpr wchar_t kReport[] = L"C:\\report.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    CheckRun run;
+    const HANDLE file = CreateFileW(kReport, GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return run;
+    run.exitStatus = StartCheck(arguments, file, [] {});
+    const HANDLE reader = CreateFileW(kReport, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(reader, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        run.output.append(buffer, read);
+    CloseHandle(reader);
+    DeleteFileW(kReport);
     return run;
 }
 
@@ -346,6 +375,30 @@ TEST_F(StationCheck, SeesAPartChangeFileHeldOpenWithoutDisturbingItsWriter) {
     ReadFile(reader, content, sizeof content, &read, nullptr);
     CloseHandle(reader);
     EXPECT_EQ(std::string(content, read), "PART:P100\r\n");
+}
+
+// Every line ends in one CR LF, as a text file on the station does, whatever takes the output.
+TEST_F(StationCheck, EndsEachLineWithOneCrLfInAPipeAndInAFile) {
+    struct Output {
+        const char* what;
+        CheckRun run;
+    };
+    const Output outputs[] = {
+        {"text, piped", RunCheck(L"")},
+        {"text, into a file", RunCheckIntoFile(L"")},
+        {"JSON, into a file", RunCheckIntoFile(L"--json")},
+        {"usage, into a file", RunCheckIntoFile(L"--frobnicate")},
+    };
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.what);
+        const std::string& text = output.run.output;
+        ASSERT_GE(text.size(), 2u);
+        EXPECT_EQ(text.find("\r\r"), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             at = text.find('\n', at + 1))
+            EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "a bare LF at " << at << " in\n" << text;
+    }
 }
 
 TEST_F(StationCheck, RefusesArgumentsItDoesNotKnow) {
