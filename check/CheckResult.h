@@ -26,6 +26,8 @@ struct StationReport {
     std::wstring station;
     std::wstring user;
     std::wstring checkVersion;
+    // "32-bit Windows", or "64-bit Windows with the add-in in its 32-bit layer".
+    std::wstring platform;
     std::vector<CheckResult> checks;
 };
 

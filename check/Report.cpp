@@ -83,7 +83,7 @@ std::string Utf8(const std::wstring& text) {
 
 std::wstring TextReport(const StationReport& report) {
     std::wstring out = L"Brevon station check " + report.checkVersion + L" on " + report.station +
-                       L", as " + report.user + L"\r\n\r\n";
+                       L" (" + report.platform + L"), as " + report.user + L"\r\n\r\n";
     for (const CheckResult& check : report.checks) {
         out += Mark(check.outcome);
         out += L"  ";
@@ -104,6 +104,8 @@ std::string JsonReport(const StationReport& report) {
     AppendJsonText(out, report.user);
     out += ",\"checkVersion\":";
     AppendJsonText(out, report.checkVersion);
+    out += ",\"platform\":";
+    AppendJsonText(out, report.platform);
     out += ",\"ok\":";
     out += ExitStatusOf(report) == 0 ? "true" : "false";
     out += ",\"checks\":[";

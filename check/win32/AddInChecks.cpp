@@ -11,6 +11,7 @@
 #include "host/PSAddInManager.h"
 #include "host/win32/HostIdentifiers.h"
 #include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/Wow64.h"
 
 namespace brevon::check {
 
@@ -198,20 +199,85 @@ void CheckAddIn(std::vector<CheckResult>& out) {
     out.push_back(TypeLibrary());
 }
 
+namespace {
+
+constexpr wchar_t kHost64Only[] = L"this add-in is 32-bit: a 64-bit host cannot load it.";
+constexpr wchar_t kInstall32BitHost[] =
+    L"Install the 32-bit PowerINSPECT on this station, which loads this add-in; a 64-bit "
+    L"PowerINSPECT loads 64-bit add-ins only.";
+
+// Whether a registered type library (TypeLib\{library}) names a file for 32-bit programs
+// (<version>\<language>\win32) and one for 64-bit programs (...\win64).
+struct LibraryFiles {
+    bool for32 = false;
+    bool for64 = false;
+};
+LibraryFiles FilesOfLibrary(const std::wstring& libraryKey, REGSAM view) {
+    LibraryFiles files;
+    for (const std::wstring& version : RegistrySubkeys(HKEY_CLASSES_ROOT, libraryKey, view)) {
+        const std::wstring versionKey = libraryKey + L"\\" + version;
+        for (const std::wstring& language : RegistrySubkeys(HKEY_CLASSES_ROOT, versionKey, view)) {
+            const std::wstring languageKey = versionKey + L"\\" + language;
+            files.for32 =
+                files.for32 || RegistryKeyExists(HKEY_CLASSES_ROOT, languageKey + L"\\win32", view);
+            files.for64 =
+                files.for64 || RegistryKeyExists(HKEY_CLASSES_ROOT, languageKey + L"\\win64", view);
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
 void CheckHostParts(std::vector<CheckResult>& out) {
     constexpr wchar_t kInstallHost[] =
         L"Install PowerINSPECT. Nothing needs doing for Brevon itself; then add Brevon to "
         L"the host's list of add-ins.";
+    // On 64-bit Windows the host's parts may be registered in the registry's 64-bit view alone,
+    // by a 64-bit host.
+    const bool wow64 = win32::RunsInThe32BitLayer();
+
     const std::wstring managerKey = L"TypeLib\\" + GuidText(LIBID_PSADDINMANAGER2Lib);
-    const bool manager = RegistryKeyExists(HKEY_CLASSES_ROOT, managerKey);
-    out.push_back({"host-add-in-manager", manager ? Outcome::Ok : Outcome::Note,
-                   manager ? L"The host's add-in manager library (PSAddInManager) is registered."
+    LibraryFiles files = FilesOfLibrary(managerKey, 0);
+    if (wow64) {
+        const LibraryFiles files64 = FilesOfLibrary(managerKey, KEY_WOW64_64KEY);
+        files.for32 = files.for32 || files64.for32;
+        files.for64 = files.for64 || files64.for64;
+    }
+    const bool manager =
+        RegistryKeyExists(HKEY_CLASSES_ROOT, managerKey) ||
+        (wow64 && RegistryKeyExists(HKEY_CLASSES_ROOT, managerKey, KEY_WOW64_64KEY));
+    if (wow64 && files.for64 && !files.for32) {
+        out.push_back({"host-add-in-manager", Outcome::Problem,
+                       L"The host's add-in manager library (PSAddInManager) is registered for "
+                       L"64-bit programs only: " +
+                           std::wstring(kHost64Only),
+                       kInstall32BitHost});
+    } else {
+        out.push_back({"host-add-in-manager", manager ? Outcome::Ok : Outcome::Note,
+                       manager
+                           ? L"The host's add-in manager library (PSAddInManager) is registered."
                            : L"The host's add-in manager library (PSAddInManager) is not "
                              L"registered: PowerINSPECT seems not to be installed yet.",
-                   manager ? L"" : kInstallHost});
-    const std::optional<std::wstring> watcher = RegistryDefaultText(
-        HKEY_CLASSES_ROOT, L"CLSID\\" + GuidText(win32::kFileWatcherClsid) + L"\\InprocServer32");
+                       manager ? L"" : kInstallHost});
+    }
+
+    const std::wstring watcherServer =
+        L"CLSID\\" + GuidText(win32::kFileWatcherClsid) + L"\\InprocServer32";
+    const std::optional<std::wstring> watcher =
+        RegistryDefaultText(HKEY_CLASSES_ROOT, watcherServer);
     const bool watcherThere = watcher && FileExists(*watcher);
+    const std::optional<std::wstring> watcher64 =
+        wow64 && !watcherThere
+            ? RegistryDefaultText(HKEY_CLASSES_ROOT, watcherServer, KEY_WOW64_64KEY)
+            : std::nullopt;
+    if (watcher64 && !watcher64->empty()) {
+        out.push_back({"host-file-watcher", Outcome::Problem,
+                       L"The host toolbox's file watcher is registered for 64-bit programs only (" +
+                           *watcher64 + L"): " + kHost64Only,
+                       kInstall32BitHost});
+        return;
+    }
     out.push_back({"host-file-watcher", watcherThere ? Outcome::Ok : Outcome::Note,
                    watcherThere
                        ? L"The host toolbox's file watcher is registered (" + *watcher + L")."

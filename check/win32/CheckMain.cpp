@@ -88,7 +88,8 @@ int wmain(int count, wchar_t** arguments) {
             WriteText(L"BrevonCheck: cannot start the platform's component services.\r\n");
             return 2;
         }
-        StationReport report{StationName(), UserName(), L"" BREVON_VERSION_TEXT, {}};
+        StationReport report{
+            StationName(), UserName(), L"" BREVON_VERSION_TEXT, PlatformName(), {}};
         CheckAddIn(report.checks);
         CheckHostParts(report.checks);
         CheckArmSoftware(report.checks);

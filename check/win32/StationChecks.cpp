@@ -16,6 +16,7 @@
 #include "platform/win32/VbSettingsStore.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/com/Unique.h"
+#include "platform/win32/com/Wow64.h"
 #include "settings/PartDirectorySetting.h"
 
 namespace brevon::check {
@@ -23,6 +24,16 @@ namespace brevon::check {
 namespace {
 
 const std::wstring kArmKeyShown = std::wstring(L"HKEY_LOCAL_MACHINE\\") + kArmSoftwareKey;
+
+// On 64-bit Windows, which of the registry's two views holds the key: the 32-bit one, where the
+// add-in looks first, or the 64-bit one, where a 64-bit program of the arm software writes it.
+std::wstring ViewOfTheEntry(RegistryView view) {
+    if (!win32::RunsInThe32BitLayer()) return {};
+    return view == RegistryView::Bits32
+               ? L" Found in the registry's 32-bit view."
+               : L" Found in the registry's 64-bit view: the 32-bit view, where the add-in looks "
+                 L"first, has no such key.";
+}
 
 CheckResult ArmSoftwareEntry(std::wstring& folder) {
     constexpr wchar_t kRepair[] =
@@ -35,14 +46,17 @@ CheckResult ArmSoftwareEntry(std::wstring& folder) {
         mRegistryStuff::ReadArmSoftwareEntry(registry);
     if (!entry.keyFound) {
         result.detail =
-            L"The arm software's registry entry is missing: " + kArmKeyShown + L" does not exist.";
+            L"The arm software's registry entry is missing: " + kArmKeyShown + L" does not exist" +
+            (win32::RunsInThe32BitLayer() ? L" in either registry view (32-bit or 64-bit)." : L".");
         return result;
     }
+    const std::wstring where = ViewOfTheEntry(entry.view);
     const std::optional<RegistryValue> value =
-        ReadRegistryValue(HKEY_LOCAL_MACHINE, kArmSoftwareKey, kArmSoftwareDirectoryValue);
+        ReadRegistryValue(HKEY_LOCAL_MACHINE, kArmSoftwareKey, kArmSoftwareDirectoryValue,
+                          entry.view == RegistryView::Bits64 ? KEY_WOW64_64KEY : 0);
     if (!value) {
         result.detail = L"The arm software's registry entry " + kArmKeyShown + L" has no value \"" +
-                        kArmSoftwareDirectoryValue + L"\".";
+                        kArmSoftwareDirectoryValue + L"\"." + where;
         return result;
     }
     const std::wstring shown = kArmKeyShown + L" \"" + kArmSoftwareDirectoryValue + L"\" (" +
@@ -50,7 +64,7 @@ CheckResult ArmSoftwareEntry(std::wstring& folder) {
                                std::to_wstring(value->size) + L" bytes)";
     if (!entry.folder) {
         result.detail = L"The arm software's entry " + shown +
-                        L" is not plain text (REG_SZ), so the add-in cannot read it.";
+                        L" is not plain text (REG_SZ), so the add-in cannot read it." + where;
         result.advice =
             L"Set \"Directory\" as a text value (REG_SZ) naming the arm "
             L"software's folder, or repair Orvanis 2.2.";
@@ -58,7 +72,7 @@ CheckResult ArmSoftwareEntry(std::wstring& folder) {
     }
     folder = *entry.folder;
     result.outcome = Outcome::Ok;
-    result.detail = L"The arm software's entry " + shown + L" = \"" + folder + L"\".";
+    result.detail = L"The arm software's entry " + shown + L" = \"" + folder + L"\"." + where;
     return result;
 }
 

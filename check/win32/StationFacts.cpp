@@ -6,18 +6,19 @@
 #include "platform/win32/RegistryValueRead.h"
 #include "platform/win32/com/ModuleFile.h"
 #include "platform/win32/com/Unique.h"
+#include "platform/win32/com/Wow64.h"
 
 namespace brevon::check {
 
-bool RegistryKeyExists(HKEY root, const std::wstring& path) {
+bool RegistryKeyExists(HKEY root, const std::wstring& path, REGSAM view) {
     win32::UniqueKey key;
-    return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
+    return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.Put()) == ERROR_SUCCESS;
 }
 
 std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::wstring& path,
-                                               const wchar_t* name) {
+                                               const wchar_t* name, REGSAM view) {
     win32::UniqueKey key;
-    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE | view, key.Put()) != ERROR_SUCCESS)
         return std::nullopt;
     std::vector<wchar_t> buffer;
     const win32::RegistryValueRead read =
@@ -34,10 +35,33 @@ std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::wstring& pa
     return value;
 }
 
-std::optional<std::wstring> RegistryDefaultText(HKEY root, const std::wstring& path) {
-    const std::optional<RegistryValue> value = ReadRegistryValue(root, path, nullptr);
+std::optional<std::wstring> RegistryDefaultText(HKEY root, const std::wstring& path, REGSAM view) {
+    const std::optional<RegistryValue> value = ReadRegistryValue(root, path, nullptr, view);
     if (!value || (value->type != REG_SZ && value->type != REG_EXPAND_SZ)) return std::nullopt;
     return value->text;
+}
+
+std::vector<std::wstring> RegistrySubkeys(HKEY root, const std::wstring& path, REGSAM view) {
+    std::vector<std::wstring> names;
+    win32::UniqueKey key;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS | view, key.Put()) !=
+        ERROR_SUCCESS)
+        return names;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        const LSTATUS status =
+            RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_MORE_DATA) continue;  // no name of ours is that long
+        if (status != ERROR_SUCCESS) break;
+        names.emplace_back(name, length);
+    }
+    return names;
+}
+
+std::wstring PlatformName() {
+    return win32::RunsInThe32BitLayer() ? L"64-bit Windows with the add-in in its 32-bit layer"
+                                        : L"32-bit Windows";
 }
 
 std::wstring RegistryTypeName(DWORD type) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brevon::check {
 
@@ -13,13 +14,21 @@ struct RegistryValue {
     std::wstring text;  // for REG_SZ and REG_EXPAND_SZ, without its terminating zero
 };
 
-// Nothing when the key cannot be opened for reading.
-bool RegistryKeyExists(HKEY root, const std::wstring& path);
+// Each in the check's own registry view, the 32-bit one, unless `view` asks for the other
+// (KEY_WOW64_64KEY).
+// False when the key cannot be opened for reading.
+bool RegistryKeyExists(HKEY root, const std::wstring& path, REGSAM view = 0);
 // Nothing when the key or the value is missing.
 std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::wstring& path,
-                                               const wchar_t* name);
+                                               const wchar_t* name, REGSAM view = 0);
 // The default value of a key as text; nothing when missing or not text.
-std::optional<std::wstring> RegistryDefaultText(HKEY root, const std::wstring& path);
+std::optional<std::wstring> RegistryDefaultText(HKEY root, const std::wstring& path,
+                                                REGSAM view = 0);
+// The names of a key's subkeys; none when it cannot be opened.
+std::vector<std::wstring> RegistrySubkeys(HKEY root, const std::wstring& path, REGSAM view = 0);
+
+// "32-bit Windows", or "64-bit Windows with the add-in in its 32-bit layer".
+std::wstring PlatformName();
 
 // "REG_SZ", "REG_DWORD", ...
 std::wstring RegistryTypeName(DWORD type);

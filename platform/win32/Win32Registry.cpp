@@ -13,6 +13,7 @@
 #include "platform/win32/RegistryValueRead.h"
 #include "platform/win32/com/Unique.h"
 #include "platform/win32/com/Win32Status.h"
+#include "platform/win32/com/Wow64.h"
 
 namespace brevon::win32 {
 
@@ -45,12 +46,6 @@ std::wstring FromCodePage(const char* bytes, std::size_t count) {
     std::wstring result(static_cast<std::size_t>(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), result.data(), length);
     return result;
-}
-
-// True for a 32-bit process on 64-bit Windows, which has a 64-bit view beside its own.
-bool RunsInThe32BitLayer() {
-    BOOL wow64 = FALSE;
-    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
 class Win32RegistryKey final : public RegistryKey {

@@ -8,7 +8,8 @@ namespace brevon::check {
 namespace {
 
 StationReport ReportOf(std::vector<CheckResult> checks) {
-    return {L"STATION-7", L"technician", L"1.00.0109", std::move(checks)};
+    return {L"STATION-7", L"technician", L"1.00.0109",
+            L"64-bit Windows with the add-in in its 32-bit layer", std::move(checks)};
 }
 
 TEST(CheckReport, ExitStatusCountsProblemsButNotNotes) {
@@ -48,7 +49,8 @@ TEST(CheckReport, JsonSaysOkNoteAndAdviceOfEachCheck) {
                                                   {"arm", Outcome::Problem, L"missing", L"fix"}}));
     EXPECT_EQ(json,
               "{\"station\":\"STATION-7\",\"user\":\"technician\",\"checkVersion\":\"1.00.0109\","
-              "\"ok\":false,\"checks\":["
+              "\"platform\":\"64-bit Windows with the add-in in its 32-bit "
+              "layer\",\"ok\":false,\"checks\":["
               "{\"name\":\"registered\",\"ok\":true,\"note\":false,\"detail\":\"fine\","
               "\"advice\":\"\"},"
               "{\"name\":\"host\",\"ok\":true,\"note\":true,\"detail\":\"no host\","
@@ -61,6 +63,9 @@ TEST(CheckReport, TextGivesAdviceOnlyWhereSomethingIsToBeDone) {
     const std::wstring text =
         TextReport(ReportOf({{"registered", Outcome::Ok, L"Registered.", L"unused"},
                              {"arm", Outcome::Problem, L"Entry missing.", L"Repair Orvanis."}}));
+    EXPECT_EQ(text.substr(0, text.find(L"\r\n")),
+              L"Brevon station check 1.00.0109 on STATION-7 (64-bit Windows with the add-in in its "
+              L"32-bit layer), as technician");
     EXPECT_NE(text.find(L"ok       Registered.\r\n"), std::wstring::npos);
     EXPECT_NE(text.find(L"PROBLEM  Entry missing.\r\n         What to do: Repair Orvanis.\r\n"),
               std::wstring::npos);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/win32/com/Unique.h"
+#include "platform/win32/com/Wow64.h"
 
 namespace brevon::win32 {
 namespace {
@@ -88,11 +89,6 @@ TEST(Win32Registry, OpensNoMissingKey) {
         // A name that the single-byte functions cannot carry opens nothing either.
         EXPECT_FALSE(registry.OpenLocalMachineKey(std::wstring(L"Software\0Tarvik", 15), view));
     }
-}
-
-bool RunsInThe32BitLayer() {
-    BOOL wow64 = FALSE;
-    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
 // A key written by a 32-bit program (KEY_WOW64_32KEY) and one written by a 64-bit program

@@ -11,15 +11,26 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/com/Wow64.h"
+
 namespace {
 
 std::wstring gAddInSource;
 std::wstring gUnsignedAddInSource;
 std::wstring gCheckSource;
 
-constexpr wchar_t kInstallFolder[] = L"C:\\Program Files\\Brevon";
-constexpr wchar_t kAddIn[] = L"C:\\Program Files\\Brevon\\DI4300BrevonAddIn.dll";
-constexpr wchar_t kCheck[] = L"C:\\Program Files\\Brevon\\BrevonCheck.exe";
+// Where the package installs: the 32-bit programs' folder, Program Files (x86) on 64-bit Windows.
+std::wstring InstallFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    ExpandEnvironmentStringsW(L"%ProgramFiles%\\Brevon", folder, MAX_PATH);
+    return folder;
+}
+const std::wstring kInstallFolderPath = InstallFolder();
+const std::wstring kAddInPath = kInstallFolderPath + L"\\DI4300BrevonAddIn.dll";
+const std::wstring kCheckPath = kInstallFolderPath + L"\\BrevonCheck.exe";
+const wchar_t* const kInstallFolder = kInstallFolderPath.c_str();
+const wchar_t* const kAddIn = kAddInPath.c_str();
+const wchar_t* const kCheck = kCheckPath.c_str();
 constexpr wchar_t kArmKey[] = L"Software\\Tarvik\\Orvanis\\2.2\\General";
 constexpr wchar_t kSettingKey[] =
     L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn\\General";
@@ -32,11 +43,13 @@ std::wstring WindowsPath(std::wstring path) {
     return L"Z:" + path;
 }
 
+// In the test's own registry view (the 32-bit one) unless `view` is KEY_WOW64_64KEY.
 void SetText(HKEY root, const wchar_t* path, const wchar_t* name, const std::wstring& text,
-             DWORD type = REG_SZ) {
+             DWORD type = REG_SZ, REGSAM view = 0) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
@@ -200,6 +213,16 @@ void ExpectLine(const std::string& text, const std::string& json, const Line& li
     }
 }
 
+constexpr wchar_t kHostLibraryKey[] = L"{010A4F90-B6F6-11D4-97C9-0010B50AA7D5}";
+constexpr wchar_t kWatcherClassKey[] = L"{2E367A73-5F92-11D3-A03F-0060B057490A}";
+
+void DeleteTree(HKEY root, const wchar_t* parent, const wchar_t* name, REGSAM view) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, parent, 0, KEY_ALL_ACCESS | view, &key) != ERROR_SUCCESS) return;
+    RegDeleteTreeW(key, name);
+    RegCloseKey(key);
+}
+
 // A station in order: the add-in installed beside the check and registered, the arm
 // software's entry and folders, a parts directory with one part.
 void MakeStationInOrder() {
@@ -222,7 +245,11 @@ void ClearStation() {
     SetFileAttributesW(kPartChangeFile, FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(kPartChangeFile);
     RemoveDirectoryW(kPartChangeFile);
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik");
+    for (const REGSAM view : {REGSAM{0}, REGSAM{KEY_WOW64_64KEY}}) {
+        DeleteTree(HKEY_LOCAL_MACHINE, L"Software", L"Tarvik", view);
+        DeleteTree(HKEY_CLASSES_ROOT, L"TypeLib", kHostLibraryKey, view);
+        DeleteTree(HKEY_CLASSES_ROOT, L"CLSID", kWatcherClassKey, view);
+    }
     CallScriptingRuntime("DllRegisterServer");
 }
 
@@ -339,8 +366,8 @@ std::vector<StationCase> Cases() {
     return cases;
 }
 
-TEST_F(StationCheck, ReportsEachStateInLinesAndJsonWithItsExitStatus) {
-    for (const StationCase& c : Cases()) {
+void ExpectReports(const std::vector<StationCase>& cases) {
+    for (const StationCase& c : cases) {
         SCOPED_TRACE(c.state);
         ClearStation();
         MakeStationInOrder();
@@ -351,6 +378,81 @@ TEST_F(StationCheck, ReportsEachStateInLinesAndJsonWithItsExitStatus) {
         EXPECT_EQ(json.exitStatus, c.exitStatus) << json.output;
         for (const Line& line : c.lines) ExpectLine(text.output, json.output, line);
     }
+}
+
+TEST_F(StationCheck, ReportsEachStateInLinesAndJsonWithItsExitStatus) {
+    ExpectReports(Cases());
+}
+
+// What differs on 64-bit Windows: the registry's view the arm software's entry is in, and a
+// host whose parts are registered for 64-bit programs only, which cannot load this add-in.
+std::vector<StationCase> CasesOf64BitWindows() {
+    return {
+        {"the arm software's entry in the 32-bit view",
+         [] {},
+         L"",
+         0,
+         {{"ok", "arm-software-entry", "= \"C:\\Orvanis\". Found in the registry's 32-bit view."}}},
+        {"the arm software's entry in the 64-bit view only",
+         [] {
+             RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik");
+             SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", L"C:\\Orvanis", REG_SZ,
+                     KEY_WOW64_64KEY);
+         },
+         L"",
+         0,
+         {{"ok", "arm-software-entry",
+           "= \"C:\\Orvanis\". Found in the registry's 64-bit view: the 32-bit view, where the "
+           "add-in looks first, has no such key."},
+          {"ok", "arm-software-folder", "C:\\Orvanis and its Armdata folder exist"}}},
+        {"the arm software's entry in neither view",
+         [] { RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik"); },
+         L"",
+         1,
+         {{"PROBLEM", "arm-software-entry",
+           "does not exist in either registry view (32-bit or 64-bit)."}}},
+        {"the host's add-in manager for 64-bit programs only",
+         [] {
+             SetText(HKEY_CLASSES_ROOT,
+                     L"TypeLib\\{010A4F90-B6F6-11D4-97C9-0010B50AA7D5}\\1.0\\0\\win64", nullptr,
+                     L"C:\\Program Files\\PowerINSPECT\\PSAddInManager.dll", REG_SZ,
+                     KEY_WOW64_64KEY);
+         },
+         L"",
+         1,
+         {{"PROBLEM", "host-add-in-manager",
+           "(PSAddInManager) is registered for 64-bit programs only: this add-in is 32-bit: a "
+           "64-bit host cannot load it."}}},
+        {"the host's file watcher for 64-bit programs only",
+         [] {
+             SetText(HKEY_CLASSES_ROOT,
+                     L"CLSID\\{2E367A73-5F92-11D3-A03F-0060B057490A}\\InprocServer32", nullptr,
+                     L"C:\\Program Files\\PowerINSPECT\\PWIToolBox.dll", REG_SZ, KEY_WOW64_64KEY);
+         },
+         L"",
+         1,
+         {{"PROBLEM", "host-file-watcher",
+           "is registered for 64-bit programs only (C:\\Program "
+           "Files\\PowerINSPECT\\PWIToolBox.dll): "
+           "this add-in is 32-bit: a 64-bit host cannot load it."}}},
+    };
+}
+
+TEST_F(StationCheck, ReportsTheViewsAndA64BitHostOn64BitWindows) {
+    if (!brevon::win32::RunsInThe32BitLayer()) GTEST_SKIP() << "32-bit Windows has one view";
+    ExpectReports(CasesOf64BitWindows());
+}
+
+TEST_F(StationCheck, NamesThePlatformInItsFirstLineAndInJson) {
+    const std::string platform = brevon::win32::RunsInThe32BitLayer()
+                                     ? "64-bit Windows with the add-in in its 32-bit layer"
+                                     : "32-bit Windows";
+    const CheckRun text = RunCheck(L"");
+    const CheckRun json = RunCheck(L"--json");
+    const std::string first = text.output.substr(0, text.output.find("\r\n"));
+    EXPECT_NE(first.find(" (" + platform + "), as "), std::string::npos) << first;
+    EXPECT_NE(json.output.find(",\"platform\":\"" + platform + "\","), std::string::npos)
+        << json.output;
 }
 
 // Held open with every sharing, as a writer would: the check must see it and not disturb it.

@@ -12,6 +12,7 @@
 #include "AddInFixture.h"
 #include "DialogAnswerer.h"
 #include "Machine.h"
+#include "platform/win32/com/Wow64.h"
 #include "tests/wine/support/PartDirectorySetting.h"
 #include "tests/wine/support/StatusAssertions.h"
 
@@ -205,7 +206,8 @@ class ConnectArmEntryViewTest : public ConnectTest,
 
 TEST_P(ConnectArmEntryViewTest, TakesTheFolderOfTheFirstViewThatHoldsTheKey) {
     const ArmEntryViewCase& c = GetParam();
-    if (c.in64 && !RunsInThe32BitLayer()) GTEST_SKIP() << "32-bit Windows has no 64-bit view";
+    if (c.in64 && !win32::RunsInThe32BitLayer())
+        GTEST_SKIP() << "32-bit Windows has no 64-bit view";
     RemoveArmKey();
     if (c.in32) {
         ASSERT_NO_FATAL_FAILURE(SetArmDirectory(kArmFolder, RegistryView::Bits32));

@@ -58,11 +58,6 @@ void RemoveArmKey() {
     }
 }
 
-bool RunsInThe32BitLayer() {
-    BOOL wow64 = FALSE;
-    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
-}
-
 void SetPartDirectorySetting(const std::wstring& folder) {
     SetText(HKEY_CURRENT_USER, testing::kSettingsSectionKey, testing::kPartDirectoryValue, folder);
 }

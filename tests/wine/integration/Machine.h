@@ -22,9 +22,6 @@ inline constexpr wchar_t kDefaultPartsFolder[] = L"C:\\Ruza\\Parts\\";
 void SetArmDirectory(const std::wstring& folder, RegistryView view = RegistryView::Bits32);
 void RemoveArmKey();
 
-// A 32-bit program on 64-bit Windows, where the registry has a 64-bit view beside its own.
-bool RunsInThe32BitLayer();
-
 // HKCU\Software\VB and VBA Program Settings\DI4300BrevonAddIn\General, value "PartDirectory";
 // testing::StoredPartDirectory() reads it back.
 void SetPartDirectorySetting(const std::wstring& folder);
