@@ -85,6 +85,7 @@ TEST_F(ConnectTest, DisconnectReleasesEverythingAndClearsThePath) {
     EXPECT_EQ(Actions(), std::vector<std::wstring>()) << "no call on the manager or the host";
 }
 
+// The key in neither registry view (32-bit Windows has the one).
 TEST_F(ConnectTest, MissingArmEntryShowsItsBoxOnceAndConnectsOnTheEmptyPath) {
     RemoveArmKey();
 
@@ -189,12 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Where the add-in finds the arm software's entry: in the registry's 32-bit view, its own, and
 // when the key is not there, in the 64-bit view, where a 64-bit program of the arm software
-// writes it. Then a part named in the Armdata folder of the folder found opens.
+// writes it. Then a part named in the Armdata folder of the folder found opens. (In neither view:
+// MissingArmEntryShowsItsBoxOnceAndConnectsOnTheEmptyPath.)
 struct ArmEntryViewCase {
     const char* name;
     bool in32;             // C:\Arm, as a 32-bit program writes it
     bool in64;             // C:\Arm64, as a 64-bit program writes it
-    const wchar_t* found;  // the folder the add-in takes; nullptr: none, and the box
+    const wchar_t* found;  // the folder the add-in takes
 };
 
 void PrintTo(const ArmEntryViewCase& c, std::ostream* out) {
@@ -219,15 +221,6 @@ TEST_P(ConnectArmEntryViewTest, TakesTheFolderOfTheFirstViewThatHoldsTheKey) {
 
     ASSERT_HR(S_OK, Connect());
     EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
-    if (!c.found) {
-        std::vector<std::wstring> expected = ConnectCalls(7, L"");
-        expected.insert(expected.begin() + 3,
-                        L"box \"Error\" exclamation \"ERROR: Cannot Find Registry Entry For "
-                        L"Active Armdata Folder!\r\nEnsure Orvanis Is Correctly Installed.\"");
-        EXPECT_EQ(Actions(), expected);
-        EXPECT_EQ(BvnPath(), L"");
-        return;
-    }
     const std::wstring bvnPath = std::wstring(c.found) + L"\\Armdata\\Brevon.txt";
     EXPECT_EQ(Actions(), ConnectCalls(7, bvnPath));
     EXPECT_EQ(BvnPath(), bvnPath);
@@ -244,8 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
     ArmEntryViews, ConnectArmEntryViewTest,
     ::testing::Values(ArmEntryViewCase{"Only32BitView", true, false, L"C:\\Arm"},
                       ArmEntryViewCase{"Only64BitView", false, true, L"C:\\Arm64"},
-                      ArmEntryViewCase{"BothViewsThe32BitOneWins", true, true, L"C:\\Arm"},
-                      ArmEntryViewCase{"NeitherView", false, false, nullptr}),
+                      ArmEntryViewCase{"BothViewsThe32BitOneWins", true, true, L"C:\\Arm"}),
     [](const ::testing::TestParamInfo<ArmEntryViewCase>& param) { return param.param.name; });
 
 }  // namespace
