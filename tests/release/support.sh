@@ -81,11 +81,14 @@ registration() {
 # check_layout_rows "what" ROOT MODULE EXPORT_FILE: the class's rows of the layout, for the
 # module at the Windows path MODULE, are each in EXPORT_FILE (as `registration` writes it).
 check_layout_rows() {
-  local missing
-  missing=$(comm -23 <(win "$layout" rows "$2" "$3" | sort) \
+  local rows missing
+  rows=$(win "$layout" rows "$2" "$3" | sort)
+  missing=$(comm -23 <(printf '%s\n' "$rows") \
     <(awk '/^\[/ { key = $0; next } NF { print key "|" $0 }' "$4" | sort))
-  if [ -z "$missing" ]; then
-    pass "$1"
+  if [ -z "$rows" ]; then
+    fail "$1: the layout gave no rows"
+  elif [ -z "$missing" ]; then
+    pass "$1 ($(wc -l <<<"$rows") rows)"
   else
     fail "$1: missing"
     printf '  %s\n' "$missing"
