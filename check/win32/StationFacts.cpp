@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/win32/RegistryValueRead.h"
-#include "platform/win32/com/ModuleFile.h"
 #include "platform/win32/com/Unique.h"
 #include "platform/win32/com/Wow64.h"
 
@@ -150,10 +149,6 @@ bool SameFile(const std::wstring& first, const std::wstring& second) {
     const auto b = IdentityOf(second);
     return a && b && a->dwVolumeSerialNumber == b->dwVolumeSerialNumber &&
            a->nFileIndexHigh == b->nFileIndexHigh && a->nFileIndexLow == b->nFileIndexLow;
-}
-
-std::wstring ThisProgramFolder() {
-    return win32::FolderOfFile(win32::ModuleFileName(nullptr));
 }
 
 std::wstring StationName() {

@@ -42,7 +42,6 @@ std::optional<std::wstring> FileVersion(const std::wstring& path);
 // The same file under two names (compared by the file system, not by text).
 bool SameFile(const std::wstring& first, const std::wstring& second);
 
-std::wstring ThisProgramFolder();
 std::wstring StationName();
 std::wstring UserName();
 
