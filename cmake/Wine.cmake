@@ -30,6 +30,16 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${BREVON_RUN_IN_WINE} --template ${BREVON_WINE
     --template-win64 ${BREVON_WINE_TEMPLATE_win64} --fresh-prefix ${BREVON_WINE_PREFIXES})
 include(GoogleTest)
 
+# brevon_wine_setup(<variable> <platform> <setup>): BREVON_WINE_SETUP's items (see
+# run-in-wine, joined by ":") for a run on that platform.
+function(brevon_wine_setup variable platform setup)
+  if(platform STREQUAL "win64")
+    list(PREPEND setup win64)
+    list(JOIN setup ":" setup)
+  endif()
+  set(${variable} "${setup}" PARENT_SCOPE)
+endfunction()
+
 # brevon_add_wine_test(NAME wine.<what> COMMAND <gtest target> [ARGS ...] [REGISTER <target>...]
 #                      [DISPLAY] [NO_SCRIPTING] [LOADS_ADDIN] [PLATFORMS <platform>...])
 # Each case of the test program (as --gtest_filter in ARGS narrows them) becomes a test
@@ -41,16 +51,6 @@ include(GoogleTest)
 # the tests on another build of the add-in (BREVON_WINE_SUBSTITUTES, see run-in-wine) has
 # nothing to change in it. Tests of the add-in run on every platform; the others, which test
 # what a 32-bit program sees alike on both, on win32 unless PLATFORMS names others.
-# brevon_wine_setup(<variable> <platform> <setup>): BREVON_WINE_SETUP's items (see
-# run-in-wine, joined by ":") for a run on that platform.
-function(brevon_wine_setup variable platform setup)
-  if(platform STREQUAL "win64")
-    list(PREPEND setup win64)
-    list(JOIN setup ":" setup)
-  endif()
-  set(${variable} "${setup}" PARENT_SCOPE)
-endfunction()
-
 function(brevon_add_wine_test)
   cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING;LOADS_ADDIN" "NAME;COMMAND" "ARGS;REGISTER;PLATFORMS"
                         ${ARGN})
