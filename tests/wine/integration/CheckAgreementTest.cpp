@@ -80,13 +80,14 @@ std::wstring RunStationCheck(const std::wstring& arguments = L"") {
     return FromUtf8(output);
 }
 
-// The folder of the check's arm-software-entry line (`... = "folder".`); nothing when the
-// check found none the add-in could use.
+// The folder of the check's arm-software-entry line (`... = "folder".`, on 64-bit Windows
+// followed by the registry view it was found in); nothing when the check found none the add-in
+// could use.
 std::optional<std::wstring> ReportedArmFolder(const std::wstring& report) {
     const std::wstring head = L"ok       The arm software's entry ";
     const std::size_t line = report.find(head);
     if (line == std::wstring::npos) return std::nullopt;
-    const std::size_t end = report.find(L"\".\r\n", line);
+    const std::size_t end = report.rfind(L"\".", report.find(L"\r\n", line));
     const std::size_t start = report.rfind(L" = \"", end);
     if (end == std::wstring::npos || start == std::wstring::npos || start < line)
         return std::nullopt;
