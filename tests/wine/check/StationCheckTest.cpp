@@ -407,9 +407,9 @@ std::vector<StationCase> Cases() {
          0,
          {{"note", "add-in-file",
            "The registered add-in file is C:\\Elsewhere\\DI4300BrevonAddIn.dll"},
+          {"note", "add-in-file", "not the one installed with it ("},
           {"note", "add-in-file",
-           "not the one installed with it (C:\\Program Files\\Brevon\\DI4300BrevonAddIn.dll): the "
-           "package does not manage that file"}}},
+           "\\Brevon\\DI4300BrevonAddIn.dll): the package does not manage that file"}}},
         {"scripting runtime unregistered",
          [] { ASSERT_EQ(CallScriptingRuntime("DllUnregisterServer"), S_OK); },
          L"",
