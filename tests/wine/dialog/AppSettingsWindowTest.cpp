@@ -335,14 +335,15 @@ TEST_F(AppSettingsDialog, KeysPressOnlyTheFocusedButton) {
     }
 }
 
-// Whether the button shows the default push button's dark outer frame on the screen.
+// Whether the button has drawn the default push button's dark outer frame. Read from its own
+// drawing, not from the screen, which shows it only once the platform has passed it on.
 bool FramedAsDefault(HWND button) {
     UpdateWindow(button);  // any drawing still due, done by the dialog's thread
     RECT rect{};
-    GetWindowRect(button, &rect);
-    HDC screen = GetDC(nullptr);
-    const COLORREF edge = GetPixel(screen, rect.left, (rect.top + rect.bottom) / 2);
-    ReleaseDC(nullptr, screen);
+    GetClientRect(button, &rect);
+    HDC dc = GetDC(button);
+    const COLORREF edge = GetPixel(dc, rect.left, (rect.top + rect.bottom) / 2);
+    ReleaseDC(button, dc);
     return edge == GetSysColor(COLOR_WINDOWFRAME);
 }
 
@@ -352,6 +353,14 @@ TEST_F(AppSettingsDialog, TheFocusedButtonLooksAndActsAsTheDefaultOneWhileItHasT
         LONG_PTR ok, cancel;  // BS_DEFPUSHBUTTON or BS_PUSHBUTTON
         bool okFramed, cancelFramed;
         bool operator==(const Look&) const = default;
+    };
+    const auto describe = [](const Look& look) {
+        const auto type = [](LONG_PTR style) {
+            return style == BS_DEFPUSHBUTTON ? "default" : "plain";
+        };
+        return "focus " + std::to_string(look.focus) + ", OK " + type(look.ok) +
+               (look.okFramed ? " framed" : "") + ", Cancel " + type(look.cancel) +
+               (look.cancelFramed ? " framed" : "");
     };
     std::vector<Look> looks;
     const std::string problems = Show([&](DialogHandle& dialog) {
@@ -383,11 +392,11 @@ TEST_F(AppSettingsDialog, TheFocusedButtonLooksAndActsAsTheDefaultOneWhileItHasT
     const Look on_cancel = {kCancelButton, BS_PUSHBUTTON, BS_DEFPUSHBUTTON, false, true};
     const Look in_text = {kTxtPartPath, BS_PUSHBUTTON, BS_PUSHBUTTON, false, false};
     ASSERT_EQ(looks.size(), 5u);
-    EXPECT_TRUE(looks[0] == on_ok) << "as it opens";
-    EXPECT_TRUE(looks[1] == on_cancel) << "after Tab";
-    EXPECT_TRUE(looks[2] == in_text) << "in the text box";
-    EXPECT_TRUE(looks[3] == on_ok) << "round to OK";
-    EXPECT_TRUE(looks[4] == in_text) << "clicked into the text box";
+    EXPECT_TRUE(looks[0] == on_ok) << "as it opens: " << describe(looks[0]);
+    EXPECT_TRUE(looks[1] == on_cancel) << "after Tab: " << describe(looks[1]);
+    EXPECT_TRUE(looks[2] == in_text) << "in the text box: " << describe(looks[2]);
+    EXPECT_TRUE(looks[3] == on_ok) << "round to OK: " << describe(looks[3]);
+    EXPECT_TRUE(looks[4] == in_text) << "clicked into the text box: " << describe(looks[4]);
 }
 
 // A folder tree on C: to walk through: C:\brevon-dialog-test\{alpha, Beta, gamma}.
