@@ -337,8 +337,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     script.content = content;
     try {
         script.partDocumentName = PartDocumentName(PartNameFromContent(content));
-        // The platform may refuse to resolve the directory or this part's document.
-        if (refusals & 1) paths.unresolvable.insert(setting.value.empty() ? L"\\" : setting.value);
+        // The platform may refuse to resolve the directory (as the document's path holds it,
+        // with its backslash) or this part's document.
+        if (refusals & 1) paths.unresolvable.insert(setting.value + L'\\');
         if (refusals & 2) {
             paths.unresolvable.insert(
                 PartDocumentPath(setting.value, PartNameFromContent(content)));
