@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/wine/support/ThreadStarts.h"
+
 namespace {
 
 std::wstring gAddInSource;
@@ -493,5 +495,5 @@ int wmain(int argc, wchar_t** argv) {
     gUnsignedAddInSource = WindowsPath(argv[3]);
     gOlderAddInSource = WindowsPath(argv[4]);
     gOtherSignerAddInSource = WindowsPath(argv[5]);
-    return RUN_ALL_TESTS();
+    return brevon::testing::OnceEveryThreadHasStarted(RUN_ALL_TESTS());
 }
