@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/com/Wow64.h"
+#include "tests/wine/support/ThreadStarts.h"
 
 namespace {
 
@@ -595,5 +596,5 @@ int wmain(int argc, wchar_t** argv) {
     gUnsignedAddInSource = WindowsPath(argv[3]);
     gOlderAddInSource = WindowsPath(argv[4]);
     gOtherSignerAddInSource = WindowsPath(argv[5]);
-    return RUN_ALL_TESTS();
+    return brevon::testing::OnceEveryThreadHasStarted(RUN_ALL_TESTS());
 }
