@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/win32/AnsiText.h"
+
 namespace brevon::check {
 
 namespace {
@@ -42,13 +44,7 @@ std::vector<DebugOutputLine> DebugOutputChannel::Take() {
     SetEvent(bufferReady_.Get());
 
     // The platform hands the text over in the writer's ANSI code page.
-    std::wstring wide;
-    if (!message.empty()) {
-        const int count = static_cast<int>(message.size());
-        const int length = MultiByteToWideChar(CP_ACP, 0, message.data(), count, nullptr, 0);
-        wide.assign(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-        if (length > 0) MultiByteToWideChar(CP_ACP, 0, message.data(), count, wide.data(), length);
-    }
+    const std::wstring wide = win32::TextOfAnsiBytes(message);
     std::vector<DebugOutputLine> lines;
     std::size_t start = 0;
     while (start < wide.size()) {
