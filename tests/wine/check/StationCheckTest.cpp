@@ -473,8 +473,7 @@ TEST_F(StationCheck, TellsHowLongThePartsDirectoryTakesToAnswer) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);
         // Nothing in this process looks at the folder while the server is slow.
-        WriteFile(gSlowPathsSettings,
-                  std::string("/Asleep/Parts\n") + c.milliseconds + "\n");
+        WriteFile(gSlowPathsSettings, std::string("/Asleep/Parts\n") + c.milliseconds + "\n");
         const CheckRun text = RunCheck(L"");
         const CheckRun json = RunCheck(L"--json");
         DeleteFileW(gSlowPathsSettings.c_str());
