@@ -68,7 +68,7 @@ std::string TimelineJson(const std::wstring& time, const TimelineEvent& event) {
         AppendJsonText(out, event.raw);
     }
     if (event.process) out += ",\"process\":" + std::to_string(*event.process);
-    out += "}\n";
+    out += "}\r\n";
     return out;
 }
 

@@ -7,6 +7,8 @@
 // could not run.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <objbase.h>
 
 #include <cstdio>
@@ -47,6 +49,7 @@ bool IsNumber(const std::wstring& text) {
            text.find_first_not_of(L"0123456789") == std::wstring::npos;
 }
 
+// The texts hold their CR LF already: the standard output must not add a CR of its own.
 void Write(const std::string& utf8) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
@@ -92,6 +95,7 @@ std::optional<Options> ParseArguments(int count, wchar_t** arguments) {
 
 int wmain(int count, wchar_t** arguments) {
     using namespace brevon::check;
+    _setmode(_fileno(stdout), _O_BINARY);
     const std::optional<Options> options = ParseArguments(count, arguments);
     if (!options) {
         WriteText(kUsage);

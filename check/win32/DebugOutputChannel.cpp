@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/win32/AnsiText.h"
+#include "platform/win32/CodePageText.h"
 
 namespace brevon::check {
 

@@ -10,7 +10,7 @@
 #include "check/win32/DeeperChecks.h"
 #include "check/win32/StatusText.h"
 #include "core/Failure.h"
-#include "platform/win32/AnsiText.h"
+#include "platform/win32/CodePageText.h"
 #include "platform/win32/com/Unique.h"
 
 namespace brevon::check {
@@ -45,15 +45,6 @@ std::wstring Utf16(std::string_view bytes, bool bigEndian) {
         const auto second = static_cast<unsigned char>(bytes[at + 1]);
         text += static_cast<wchar_t>(bigEndian ? first << 8 | second : second << 8 | first);
     }
-    return text;
-}
-
-std::wstring Utf8Text(std::string_view bytes) {
-    if (bytes.empty()) return {};
-    const int count = static_cast<int>(bytes.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), count, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, bytes.data(), count, text.data(), length);
     return text;
 }
 
@@ -102,7 +93,7 @@ CheckResult WaitingPartChangeFile(const std::wstring& path) {
     std::wstring encoding;
     if (data.substr(0, 3) == "\xEF\xBB\xBF") {
         encoding = L"UTF-8 with a byte-order mark";
-        meant = Utf8Text(data.substr(3));
+        meant = win32::TextOfCodePageBytes(data.substr(3), CP_UTF8);
     } else if (data.substr(0, 2) == "\xFF\xFE") {
         encoding = L"UTF-16 with a byte-order mark";
         meant = Utf16(data.substr(2), false);

@@ -14,7 +14,6 @@
 #include "check/win32/StatusText.h"
 #include "identity/Identity.h"
 #include "lookup/mRegistryStuff.h"
-#include "platform/MessageBoxes.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/com/Unique.h"
 
@@ -32,11 +31,6 @@ BOOL WINAPI StopOnControl(DWORD) {
     SetEvent(gStop);
     return TRUE;
 }
-
-class NoBoxes final : public MessageBoxes {
-  public:
-    void Show(const std::wstring&, const std::wstring&, MessageIcon) override {}
-};
 
 std::wstring LocalTimeText() {
     SYSTEMTIME now{};
@@ -150,7 +144,8 @@ void Watch::OnFolderChanges() {
                 Emit(tracker_->Appeared(Now(), bytes));
                 break;
             case FolderChange::Action::Modified:
-                Emit(tracker_->Changed(Now(), bytes));
+                // Gone already: its removal is told next.
+                if (present) Emit(tracker_->Changed(Now(), bytes));
                 break;
             case FolderChange::Action::Removed:
             case FolderChange::Action::RenamedFrom:
@@ -179,9 +174,10 @@ void Watch::OnFolderChanges() {
 
 int Watch::Run() {
     win32::Win32Registry registry;
-    NoBoxes boxes;
     // The file exactly as the add-in finds it.
-    path_ = mRegistryStuff::GetBvnPath(registry, boxes);
+    const mRegistryStuff::ArmSoftwareEntryRead entry =
+        mRegistryStuff::ReadArmSoftwareEntry(registry);
+    if (entry.folder) path_ = mRegistryStuff::PartChangeFilePath(*entry.folder);
     const std::size_t separator = path_.find_last_of(L"\\/");
     const std::wstring folder = separator == std::wstring::npos ? L"" : path_.substr(0, separator);
     fileName_ = separator == std::wstring::npos ? path_ : path_.substr(separator + 1);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/Failure.h"
-#include "platform/win32/AnsiText.h"
+#include "platform/win32/CodePageText.h"
 #include "platform/win32/ScriptingErrors.h"
 #include "platform/win32/com/Unique.h"
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "lookup/RegistryStringBytes.h"
+#include "platform/win32/CodePageText.h"
+#include "platform/win32/RegistryValueRead.h"
 #include "platform/win32/com/Unique.h"
 #include "platform/win32/com/Win32Status.h"
 
@@ -36,16 +38,6 @@ std::optional<std::string> ToCodePage(const std::wstring& text) {
     return result;
 }
 
-// All the bytes at once, so that no multi-byte character is split.
-std::wstring FromCodePage(const char* bytes, std::size_t count) {
-    if (count == 0) return std::wstring();
-    const int length = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), result.data(), length);
-    return result;
-}
-
 class Win32RegistryKey final : public RegistryKey {
   public:
     explicit Win32RegistryKey(UniqueKey key) noexcept : key_(std::move(key)) {}
@@ -53,23 +45,17 @@ class Win32RegistryKey final : public RegistryKey {
     std::optional<std::wstring> ReadString(const std::wstring& valueName) override {
         const std::optional<std::string> name = ToCodePage(valueName);
         if (!name) return std::nullopt;
-        // The customary first read: 255 blanks, size 255, type 0.
+        // The customary first read: 255 blanks, size 255, type 0; a longer value is read
+        // whole, with the size it asks for.
         std::vector<char> buffer(255, ' ');
-        DWORD size = static_cast<DWORD>(buffer.size());
-        DWORD type = 0;
-        LSTATUS status = RegQueryValueExA(key_.Get(), name->c_str(), nullptr, &type,
-                                          reinterpret_cast<BYTE*>(buffer.data()), &size);
-        // A longer value is read whole, with the size it asks for (it may grow meanwhile).
-        for (int attempt = 0; status == ERROR_MORE_DATA && attempt < 8; ++attempt) {
-            buffer.assign(size, ' ');
-            type = 0;
-            status = RegQueryValueExA(key_.Get(), name->c_str(), nullptr, &type,
-                                      reinterpret_cast<BYTE*>(buffer.data()), &size);
-        }
-        const std::optional<std::string_view> bytes =
-            PlainStringBytes({buffer.data(), buffer.size()}, status == ERROR_SUCCESS, type, size);
+        const RegistryValueRead read =
+            ReadRegistryValueInto(buffer, ' ', [&](BYTE* data, DWORD* size, DWORD* type) {
+                return RegQueryValueExA(key_.Get(), name->c_str(), nullptr, type, data, size);
+            });
+        const std::optional<std::string_view> bytes = PlainStringBytes(
+            {buffer.data(), buffer.size()}, read.status == ERROR_SUCCESS, read.type, read.size);
         if (!bytes) return std::nullopt;
-        return FromCodePage(bytes->data(), bytes->size());
+        return TextOfAnsiBytes(std::string_view(bytes->data(), bytes->size()));
     }
 
   private:

@@ -267,7 +267,7 @@ TEST(Timeline, TextKeepsTheRawLineAndJsonIsOneObjectPerLine) {
               "{\"time\":\"10:42:07.123\",\"source\":\"add-in\",\"event\":\"add-in-failure\","
               "\"problem\":true,\"says\":\"At a part change, it failed.\",\"advice\":\"Do "
               "\\\"this\\\".\",\"raw\":\"DI4300BrevonAddIn: OnFileChanged failed with "
-              "0x80070005\",\"process\":412}\n");
+              "0x80070005\",\"process\":412}\r\n");
 
     TimelineEvent file;
     file.source = Source::File;
@@ -280,7 +280,7 @@ TEST(Timeline, TextKeepsTheRawLineAndJsonIsOneObjectPerLine) {
     EXPECT_EQ(TimelineJson(L"10:42:07.135", file),
               "{\"time\":\"10:42:07.135\",\"source\":\"file\",\"event\":\"file-gone\","
               "\"problem\":false,\"says\":\"Went.\",\"advice\":\"\",\"path\":"
-              "\"C:\\\\Orvanis\\\\Armdata\\\\Brevon.txt\",\"bytes\":11,\"afterMs\":12}\n");
+              "\"C:\\\\Orvanis\\\\Armdata\\\\Brevon.txt\",\"bytes\":11,\"afterMs\":12}\r\n");
 }
 
 }  // namespace

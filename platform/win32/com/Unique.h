@@ -98,6 +98,9 @@ inline void CloseKey(HKEY key) noexcept {
 inline void CloseKernelHandle(HANDLE handle) noexcept {
     CloseHandle(handle);
 }
+inline void FreeLocalMemory(void* memory) noexcept {
+    LocalFree(memory);
+}
 
 using UniqueKey = Unique<HandleTraits<HKEY, CloseKey>>;
 using UniqueFont = Unique<HandleTraits<HFONT, DeleteGdiObject>>;
@@ -110,6 +113,10 @@ using UniqueHandle = Unique<HandleTraits<HANDLE, CloseKernelHandle>>;
 // A file's or a folder's handle from CreateFile.
 using UniqueFile = Unique<FileHandleTraits>;
 using UniqueFindHandle = Unique<FindHandleTraits>;
+// Memory the system allocated for the caller with LocalAlloc (a converted security
+// identifier, a formatted message), as the pointer type it comes as.
+template <typename Pointer>
+using UniqueLocal = Unique<HandleTraits<Pointer, FreeLocalMemory>>;
 using UniqueVariant = Unique<VariantTraits>;
 
 // Selects a GDI object into a device context and puts the previous one back when it goes.

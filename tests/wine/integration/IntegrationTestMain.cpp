@@ -1,5 +1,5 @@
 // The add-in DLL with the stand-in host under Wine:
-//   brevon_integration_tests <DI4300BrevonAddIn.dll> [BrevonCheck.exe] [gtest options]
+//   brevon_integration_tests <DI4300BrevonAddIn.dll> [<BrevonCheck.exe>] [gtest options]
 // The tests run in one single-threaded apartment, as the host's user interface does.
 #include <windows.h>
 
@@ -64,8 +64,9 @@ int wmain(int argc, wchar_t** argv) {
     // Listing the cases needs no module.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr,
-                     "usage: brevon_integration_tests <DI4300BrevonAddIn.dll> [BrevonCheck.exe]\n");
+        std::fprintf(
+            stderr,
+            "usage: brevon_integration_tests <DI4300BrevonAddIn.dll> [<BrevonCheck.exe>]\n");
         return 2;
     }
     brevon::integration::moduleFile = brevon::testing::WindowsPath(argv[1]);
