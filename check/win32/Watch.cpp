@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cwchar>
+#include <vector>
 
 #include "check/AddInDebugLine.h"
 #include "check/FailureAdvice.h"
@@ -182,6 +183,42 @@ int Watch::Run() {
     const std::wstring folder = separator == std::wstring::npos ? L"" : path_.substr(0, separator);
     fileName_ = separator == std::wstring::npos ? path_ : path_.substr(separator + 1);
 
+    // Both sources listen before the first line, so that whatever happens after it is seen.
+    std::vector<TimelineEvent> unseen;
+    channel_.emplace();
+    if (!channel_->Open()) {
+        channel_.reset();
+        unseen.push_back(WatchEvent(
+            "watch-no-debug-output",
+            L"Another program reads the debugger output (a debug viewer): the add-in's failure "
+            L"lines cannot be seen here.",
+            L"Close the debug viewer and start the watch again."));
+    }
+    if (path_.empty()) {
+        unseen.push_back(WatchEvent(
+            "watch-no-file",
+            L"The arm software's entry names no part-change file: the add-in watches no file, "
+            L"and neither can this watch.",
+            L"Run BrevonCheck without --watch: it says what is wrong with the entry."));
+    } else {
+        tracker_.emplace(path_, kStaysAfterMilliseconds);
+        folder_.emplace(folder);
+        if (const DWORD error = folder_->Error()) {
+            folder_.reset();
+            unseen.push_back(WatchEvent(
+                "watch-no-folder",
+                L"The folder " + folder + L" cannot be watched (" +
+                    StatusText(HRESULT_FROM_WIN32(error)) +
+                    L"): the part-change file's changes cannot be seen.",
+                L"Run BrevonCheck without --watch: it checks the arm software's folders."));
+        }
+    }
+
+    // Listed before the first line: a file written after it is told by the notifications.
+    bool waiting = false;
+    const std::optional<std::uint64_t> waitingBytes =
+        tracker_ ? ListedSize(path_, waiting) : std::nullopt;
+
     const std::wstring span = options_.seconds
                                   ? L"for " + std::to_wstring(*options_.seconds) + L" s"
                                   : std::wstring(L"until Ctrl+C");
@@ -193,37 +230,8 @@ int Watch::Run() {
                        L", " + span + L".");
     started.path = path_;
     Emit(started);
-
-    channel_.emplace();
-    if (!channel_->Open()) {
-        channel_.reset();
-        Emit(WatchEvent("watch-no-debug-output",
-                        L"Another program reads the debugger output (a debug viewer): the add-in's "
-                        L"failure lines cannot be seen here.",
-                        L"Close the debug viewer and start the watch again."));
-    }
-    if (path_.empty()) {
-        Emit(WatchEvent("watch-no-file",
-                        L"The arm software's entry names no part-change file: the add-in watches "
-                        L"no file, and neither can this watch.",
-                        L"Run BrevonCheck without --watch: it says what is wrong with the entry."));
-    } else {
-        tracker_.emplace(path_, kStaysAfterMilliseconds);
-        folder_.emplace(folder);
-        if (const DWORD error = folder_->Error()) {
-            folder_.reset();
-            Emit(WatchEvent("watch-no-folder",
-                            L"The folder " + folder + L" cannot be watched (" +
-                                StatusText(HRESULT_FROM_WIN32(error)) +
-                                L"): the part-change file's changes "
-                                L"cannot be seen.",
-                            L"Run BrevonCheck without --watch: it checks the arm software's "
-                            L"folders."));
-        }
-        bool present = false;
-        const std::optional<std::uint64_t> bytes = ListedSize(path_, present);
-        if (present) Emit(tracker_->Waiting(Now(), bytes));
-    }
+    for (const TimelineEvent& event : unseen) Emit(event);
+    if (waiting) Emit(tracker_->Waiting(Now(), waitingBytes));
 
     const win32::UniqueHandle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     gStop = stop.Get();
