@@ -258,7 +258,9 @@ const WatchCase kCases[] = {
      Act::NamePart,
      0,
      {"watch   On ",
-      "file    The part-change file appeared: C:\\Arm\\Armdata\\Brevon.txt, 11 bytes.",
+      // Its size only when the folder still lists it as the notice is read: a quick add-in
+      // has taken it by then.
+      "file    The part-change file appeared: C:\\Arm\\Armdata\\Brevon.txt",
       "file    The part-change file went ", "after it appeared: taken.",
       "watch   The watch ended after 4.0 s: 1 part-change file taken, 0 left untaken, 0 failures"},
      {{"watch-started", "C:\\Arm\\Armdata\\Brevon.txt"},
