@@ -59,10 +59,10 @@ void Register() {
 
 void Unregister() {
     // UnRegisterTypeLib fails for a library that is not registered.
-    if (KeyExists(kLibraryVersionKey))
+    if (KeyExists(LibraryVersionKey()))
         Check(UnRegisterTypeLib(kLibraryId, kLibraryMajor, kLibraryMinor, LANG_NEUTRAL, SYS_WIN32));
     DeleteTree(kProgId);
-    DeleteTree(kClassKey);
+    DeleteTree(ClassKey());
 }
 
 }  // namespace

@@ -9,18 +9,30 @@
 
 namespace brevon::component {
 
-inline const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClassIdText;
-inline const std::wstring kServerKey = kClassKey + L"\\InprocServer32";
+// The keys' names are made when asked for, not as the module loads into every host.
+inline std::wstring ClassKey() {
+    return std::wstring(L"CLSID\\") + kClassIdText;
+}
+inline std::wstring ServerKey() {
+    return ClassKey() + L"\\InprocServer32";
+}
 inline constexpr wchar_t kThreadingModelName[] = L"ThreadingModel";
 inline constexpr wchar_t kThreadingModel[] = L"Apartment";
-inline const std::wstring kProgIdClassKey = std::wstring(kProgId) + L"\\CLSID";
+inline std::wstring ProgIdClassKey() {
+    return std::wstring(kProgId) + L"\\CLSID";
+}
 
 // The type library's rows are RegisterTypeLib's, under this key and the interface's.
-inline const std::wstring kLibraryVersionKey = std::wstring(L"TypeLib\\") + kLibraryIdText + L"\\" +
-                                               std::to_wstring(kLibraryMajor) + L"." +
-                                               std::to_wstring(kLibraryMinor);
-inline const std::wstring kLibraryFileKey = kLibraryVersionKey + L"\\0\\win32";
-inline const std::wstring kInterfaceKey = std::wstring(L"Interface\\") + L"" BREVON_INTERFACE_ID;
+inline std::wstring LibraryVersionKey() {
+    return std::wstring(L"TypeLib\\") + kLibraryIdText + L"\\" + std::to_wstring(kLibraryMajor) +
+           L"." + std::to_wstring(kLibraryMinor);
+}
+inline std::wstring LibraryFileKey() {
+    return LibraryVersionKey() + L"\\0\\win32";
+}
+inline std::wstring InterfaceKey() {
+    return std::wstring(L"Interface\\") + L"" BREVON_INTERFACE_ID;
+}
 
 // One text value: `name` empty for the key's default value.
 struct RegistryRow {
@@ -32,19 +44,19 @@ struct RegistryRow {
 // The class's rows for the module at `modulePath`, in the order they are written.
 inline std::vector<RegistryRow> ClassRows(const std::wstring& modulePath) {
     return {
-        {kClassKey, L"", kProgId},
-        {kServerKey, L"", modulePath},
-        {kServerKey, kThreadingModelName, kThreadingModel},
-        {kClassKey + L"\\ProgID", L"", kProgId},
+        {ClassKey(), L"", kProgId},
+        {ServerKey(), L"", modulePath},
+        {ServerKey(), kThreadingModelName, kThreadingModel},
+        {ClassKey() + L"\\ProgID", L"", kProgId},
         {kProgId, L"", kProgId},
-        {kProgIdClassKey, L"", kClassIdText},
+        {ProgIdClassKey(), L"", kClassIdText},
     };
 }
 
 // The keys whose trees are the add-in's alone: the class's and the name's, which
 // unregistration deletes, and the type library's and the interface's.
 inline std::vector<std::wstring> RegistrationTrees() {
-    return {kClassKey, kProgId, std::wstring(L"TypeLib\\") + kLibraryIdText, kInterfaceKey};
+    return {ClassKey(), kProgId, std::wstring(L"TypeLib\\") + kLibraryIdText, InterfaceKey()};
 }
 
 }  // namespace brevon::component

@@ -33,23 +33,24 @@ std::wstring GuidText(const GUID& guid) {
 CheckResult Registration(std::wstring& serverPath) {
     CheckResult result{"add-in-registration", Outcome::Problem, {}, kReinstall};
     const std::optional<std::wstring> server =
-        RegistryDefaultText(HKEY_CLASSES_ROOT, component::kServerKey);
-    if (!RegistryKeyExists(HKEY_CLASSES_ROOT, component::kClassKey) || !server || server->empty()) {
+        RegistryDefaultText(HKEY_CLASSES_ROOT, component::ServerKey());
+    if (!RegistryKeyExists(HKEY_CLASSES_ROOT, component::ClassKey()) || !server ||
+        server->empty()) {
         result.detail = L"The add-in is not registered on this station (no class " +
                         std::wstring(kClassIdText) + L" with its file).";
         return result;
     }
     serverPath = *server;
     const std::optional<std::wstring> classOfName =
-        RegistryDefaultText(HKEY_CLASSES_ROOT, component::kProgIdClassKey);
+        RegistryDefaultText(HKEY_CLASSES_ROOT, component::ProgIdClassKey());
     if (!classOfName || _wcsicmp(classOfName->c_str(), kClassIdText) != 0) {
         result.detail = L"The add-in's name " + std::wstring(kProgId) +
                         L" is not registered, or names another class: the host cannot find "
                         L"the add-in by its name.";
         return result;
     }
-    const std::optional<RegistryValue> model =
-        ReadRegistryValue(HKEY_CLASSES_ROOT, component::kServerKey, component::kThreadingModelName);
+    const std::optional<RegistryValue> model = ReadRegistryValue(
+        HKEY_CLASSES_ROOT, component::ServerKey(), component::kThreadingModelName);
     if (!model || model->text != component::kThreadingModel) {
         result.detail = L"The add-in is registered without its threading model \"Apartment\".";
         return result;
@@ -192,7 +193,7 @@ CheckResult Creation() {
 CheckResult TypeLibrary() {
     CheckResult result{"add-in-type-library", Outcome::Problem, {}, kReinstall};
     const std::optional<std::wstring> file =
-        RegistryDefaultText(HKEY_CLASSES_ROOT, component::kLibraryFileKey);
+        RegistryDefaultText(HKEY_CLASSES_ROOT, component::LibraryFileKey());
     if (!file) {
         result.detail = L"The add-in's type library is not registered.";
         return result;
