@@ -9,7 +9,8 @@
 
 namespace brevon::component {
 
-// The keys' names are made when asked for, not as the module loads into every host.
+// Functions, not constants: the texts are made when registering or checking, not as the
+// module loads into every host.
 inline std::wstring ClassKey() {
     return std::wstring(L"CLSID\\") + kClassIdText;
 }
