@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/wine/support/ThreadStarts.h"
+
 namespace {
 
 std::wstring gAddInSource;
@@ -632,5 +634,5 @@ int wmain(int argc, wchar_t** argv) {
     gOlderAddInSource = WindowsPath(argv[4]);
     gOtherSignerAddInSource = WindowsPath(argv[5]);
     gSlowPathsSettings = WindowsPath(argv[6]);
-    return RUN_ALL_TESTS();
+    return brevon::testing::OnceEveryThreadHasStarted(RUN_ALL_TESTS());
 }

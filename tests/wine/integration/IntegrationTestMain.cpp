@@ -13,6 +13,7 @@
 
 #include "TestProgram.h"
 #include "platform/win32/com/Unique.h"
+#include "tests/wine/support/ThreadStarts.h"
 #include "tests/wine/support/UnmanagedWindows.h"
 #include "tests/wine/support/WindowsPath.h"
 
@@ -78,5 +79,5 @@ int wmain(int argc, wchar_t** argv) {
         status = RUN_ALL_TESTS();
     }
     CoUninitialize();
-    return status;
+    return brevon::testing::OnceEveryThreadHasStarted(status);
 }

@@ -6,7 +6,7 @@ brevon_add_wine_test(NAME wine.integration.connect.no-scripting COMMAND brevon_i
   ARGS $<TARGET_FILE:DI4300BrevonAddIn> --gtest_filter=ConnectTest.*:*/ConnectWithoutPartsFolderTest.*
   REGISTER ${register} DISPLAY NO_SCRIPTING)
 brevon_add_wine_test(NAME wine.integration.partchange.no-scripting COMMAND brevon_integration_tests
-  ARGS $<TARGET_FILE:DI4300BrevonAddIn> --gtest_filter=PartChangeTest.*:*/PartChangeCaseTest.*
+  ARGS $<TARGET_FILE:DI4300BrevonAddIn> --gtest_filter=PartChangeTest.*:*/PartChangeCaseTest.*:*/PartChangeOnDriveTest.*
   REGISTER ${register} DISPLAY NO_SCRIPTING)
 brevon_add_wine_test(NAME wine.integration.check.no-scripting COMMAND brevon_integration_tests
   ARGS $<TARGET_FILE:DI4300BrevonAddIn> $<TARGET_FILE:BrevonCheck> --gtest_filter=CheckAgreement.*
