@@ -41,18 +41,21 @@ function(brevon_wine_setup variable platform setup)
 endfunction()
 
 # brevon_add_wine_test(NAME wine.<what> COMMAND <gtest target> [ARGS ...] [REGISTER <target>...]
-#                      [DISPLAY] [NO_SCRIPTING] [LOADS_ADDIN] [PLATFORMS <platform>...])
+#                      [DISPLAY] [NO_SCRIPTING] [LOADS_ADDIN] [PRELOAD <Linux library>]
+#                      [PLATFORMS <platform>...])
 # Each case of the test program (as --gtest_filter in ARGS narrows them) becomes a test
 # <platform>.<what>.<Suite>.<Case> of its own for each platform, run in a prefix of its own
 # where each REGISTER target's module is registered first (regsvr32), under Xvfb with DISPLAY,
-# and without the scripting runtime's registration with NO_SCRIPTING.
+# and without the scripting runtime's registration with NO_SCRIPTING, with every Wine process
+# preloading a library of this machine with PRELOAD (see run-in-wine).
 # A test that is given the add-in module neither to register nor as an argument is labelled
 # `wine-no-addin` (unless LOADS_ADDIN says it takes the add-in under another name): a run of
 # the tests on another build of the add-in (BREVON_WINE_SUBSTITUTES, see run-in-wine) has
 # nothing to change in it. Tests of the add-in run on every platform; the others, which test
 # what a 32-bit program sees alike on both, on win32 unless PLATFORMS names others.
 function(brevon_add_wine_test)
-  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING;LOADS_ADDIN" "NAME;COMMAND" "ARGS;REGISTER;PLATFORMS"
+  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING;LOADS_ADDIN" "NAME;COMMAND;PRELOAD"
+                        "ARGS;REGISTER;PLATFORMS"
                         ${ARGN})
   set(filter "")
   set(arguments "")
@@ -70,6 +73,9 @@ function(brevon_add_wine_test)
   endif()
   if(T_NO_SCRIPTING)
     list(APPEND setup no-scripting)
+  endif()
+  if(T_PRELOAD)
+    list(APPEND setup preload=${T_PRELOAD})
   endif()
   foreach(module IN LISTS T_REGISTER)
     list(APPEND setup $<TARGET_FILE:${module}>)
