@@ -60,6 +60,12 @@ std::string Describe(const HeldOnHost& held) {
            std::to_string(held.watchers) + ", sinks " + std::to_string(held.sinks);
 }
 
+void ExpectEventsAnswered(HRESULT status) {
+    const std::vector<HRESULT> answers = Station::Get().EventAnswers();
+    EXPECT_FALSE(answers.empty()) << "no event reached the add-in";
+    for (const HRESULT answer : answers) EXPECT_HR(status, answer);
+}
+
 World::World() {
     Station::Get().Clear();
     EXPECT_HR(S_OK, CoCreateInstance(CLSID_StandInAddInManager, nullptr, CLSCTX_INPROC_SERVER,

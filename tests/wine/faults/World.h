@@ -39,6 +39,9 @@ struct HeldOnHost {
 };
 std::string Describe(const HeldOnHost& held);
 
+// Every event since the station's journal was cleared answered `status`; at least one came.
+void ExpectEventsAnswered(HRESULT status);
+
 class World {
   public:
     // A failed creation is a gtest failure, and Ready() answers false.

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "AddInFixture.h"
-#include "DialogAnswerer.h"
 #include "Machine.h"
+#include "tests/wine/support/DialogDriver.h"
 #include "tests/wine/support/PartDirectorySetting.h"
 #include "tests/wine/support/StatusAssertions.h"
 
@@ -54,10 +54,10 @@ class ConnectTest : public AddInFixture {
 
 TEST_F(ConnectTest, RegistersTheLauncherWatchesTheFileAndDeletesAStaleOneUnread) {
     ASSERT_NO_FATAL_FAILURE(WriteWholeFile(kBvnPath, PartChangeLine("P100")));
-    const LONG eventsBefore = EventsFired();
+    const LONG eventsBefore = World().EventsFired();
 
     ASSERT_HR(S_OK, Connect(-20));
-    EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
+    EXPECT_EQ(ConnectAnswer(), VARIANT_TRUE);
     EXPECT_EQ(Actions(), ConnectCalls(-20, kBvnPath));
     EXPECT_FALSE(FileExists(kBvnPath)) << "the stale part-change file";
     EXPECT_EQ(BvnPath(), kBvnPath);
@@ -68,9 +68,9 @@ TEST_F(ConnectTest, RegistersTheLauncherWatchesTheFileAndDeletesAStaleOneUnread)
     EXPECT_EQ(References(StandInObjectWatcherSink), 1);
 
     // The deletion is a change the watcher reports; the file is gone, so nothing happens.
-    EXPECT_TRUE(SettleAfter(eventsBefore)) << "no event for the deletion";
+    EXPECT_TRUE(World().SettleAfter(eventsBefore)) << "no event for the deletion";
     EXPECT_EQ(Actions(), ConnectCalls(-20, kBvnPath)) << "the stale part must not be opened";
-    ExpectEventsAnswered(S_OK);
+    faults::ExpectEventsAnswered(S_OK);
 }
 
 TEST_F(ConnectTest, DisconnectReleasesEverythingAndClearsThePath) {
@@ -88,7 +88,7 @@ TEST_F(ConnectTest, MissingArmEntryShowsItsBoxOnceAndConnectsOnTheEmptyPath) {
     RemoveArmKey();
 
     ASSERT_HR(S_OK, Connect());
-    EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
+    EXPECT_EQ(ConnectAnswer(), VARIANT_TRUE);
     std::vector<std::wstring> expected = ConnectCalls(7, L"");
     expected.insert(expected.begin() + 3,
                     L"box \"Error\" exclamation \"ERROR: Cannot Find Registry Entry For Active "
@@ -109,7 +109,7 @@ TEST_F(ConnectTest, ReadOnlyStaleFileFailsConnectWithTheLauncherAndTheWatcherInP
     // The watcher runs and the application is held: the next part change is handled.
     ASSERT_NO_FATAL_FAILURE(SetReadOnly(kBvnPath, false));
     ClearJournal();
-    EXPECT_TRUE(NamePart(PartChangeLine("P100")));
+    EXPECT_TRUE(World().NamePart(PartChangeLine("P100")));
     EXPECT_EQ(Actions(), std::vector<std::wstring>(std::begin(kP100Opened), std::end(kP100Opened)));
 
     ASSERT_HR(S_OK, Disconnect());
@@ -122,7 +122,7 @@ struct MissingFolderCase {
     const char* name;
     std::optional<std::wstring> storedBefore;
     std::wstring typed;
-    DialogAnswerer::Button button;
+    testing::DialogDriver::Button button;
     std::optional<std::wstring> storedAfter;
     std::vector<std::wstring> partChange;  // what naming P100 then does
 };
@@ -146,13 +146,12 @@ TEST_P(ConnectWithoutPartsFolderTest, ShowsTheBoxThenTheDialogAndConnects) {
     std::string problems;
     std::wstring typed;
     {
-        DialogAnswerer dialog(c.typed, c.button);
+        testing::DialogDriver dialog(testing::DialogDriver::Answer(c.typed, c.button, {}, &typed));
         connected = Connect();
         problems = dialog.Finish();
-        typed = dialog.TextAtAnswer();
     }
     ASSERT_HR(S_OK, connected);
-    EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
+    EXPECT_EQ(ConnectAnswer(), VARIANT_TRUE);
     EXPECT_EQ(problems, "");
     EXPECT_EQ(typed, c.typed);
     std::vector<std::wstring> expected = ConnectCalls(7, kBvnPath);
@@ -164,7 +163,7 @@ TEST_P(ConnectWithoutPartsFolderTest, ShowsTheBoxThenTheDialogAndConnects) {
     EXPECT_EQ(testing::StoredPartDirectory(), c.storedAfter);
 
     ClearJournal();
-    EXPECT_TRUE(NamePart(PartChangeLine("P100")));
+    EXPECT_TRUE(World().NamePart(PartChangeLine("P100")));
     EXPECT_EQ(Actions(), c.partChange);
 }
 
@@ -173,13 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingFolderCase{"TypedFolderAndOK",
                                         L"C:\\Missing\\Parts",
                                         L"C:\\Parts",
-                                        DialogAnswerer::Button::OK,
+                                        testing::DialogDriver::Button::OK,
                                         L"C:\\Parts",
                                         {std::begin(kP100Opened), std::end(kP100Opened)}},
                       MissingFolderCase{"DefaultFolderAndCancel",
                                         std::nullopt,
                                         L"C:\\Parts",
-                                        DialogAnswerer::Button::Cancel,
+                                        testing::DialogDriver::Button::Cancel,
                                         std::nullopt,
                                         {L"ActiveDocument",
                                          L"box \"Error\" exclamation \"Cannot Find The Folder "

@@ -1,7 +1,8 @@
-#include "DialogDriver.h"
+#include "tests/wine/support/DialogDriver.h"
 
 #include <chrono>
 #include <exception>
+#include <stdexcept>
 
 #include "settings/win32/AppSettingsWindow.h"
 #include "tests/wine/support/BoxReader.h"
@@ -16,21 +17,62 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds timeout) {
     const auto end = Clock::now() + timeout;
     while (!condition()) {
         if (Clock::now() > end) return false;
-        Sleep(10);
+        Sleep(5);
     }
     return true;
 }
 
-}  // namespace
+bool StartsWithInsensitive(const std::wstring& text, const std::wstring& start) {
+    return text.size() >= start.size() &&
+           CompareStringOrdinal(text.c_str(), static_cast<int>(start.size()), start.c_str(),
+                                static_cast<int>(start.size()), TRUE) == CSTR_EQUAL;
+}
 
-std::wstring DialogHandle::Text(int id) const {
-    HWND item = Item(id);
-    const auto length = SendMessageW(item, WM_GETTEXTLENGTH, 0, 0);
+std::wstring TextOf(HWND control) {
+    const auto length = SendMessageW(control, WM_GETTEXTLENGTH, 0, 0);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const auto copied = SendMessageW(item, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+    const auto copied = SendMessageW(control, WM_GETTEXT, static_cast<WPARAM>(text.size()),
                                      reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(copied));
     return text;
+}
+
+// The index of the first item that starts with `start` (or, when `inside`, holds it).
+LRESULT FindItem(HWND control, bool combo, const std::wstring& start, bool inside) {
+    const UINT countMessage = combo ? CB_GETCOUNT : LB_GETCOUNT;
+    const UINT lengthMessage = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+    const UINT textMessage = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    const auto count = SendMessageW(control, countMessage, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto length = SendMessageW(control, lengthMessage, static_cast<WPARAM>(i), 0);
+        std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(control, textMessage, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<std::size_t>(length));
+        if (inside ? item.find(start) != std::wstring::npos : StartsWithInsensitive(item, start)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Tells the dialog of a user's choice in one of its controls, as the control itself does.
+void Notify(HWND dialog, HWND control, WORD code) {
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+                 reinterpret_cast<LPARAM>(control));
+}
+
+}  // namespace
+
+HWND FindPartsDialog() {
+    const HWND window = FindWindowW(win32::kAppSettingsWindowClass, win32::kAppSettingsCaption);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return window && process == GetCurrentProcessId() ? window : nullptr;
+}
+
+std::wstring DialogHandle::Text(int id) const {
+    return TextOf(Item(id));
 }
 
 void DialogHandle::SetText(int id, const std::wstring& text) const {
@@ -43,6 +85,57 @@ void DialogHandle::Click(int id) const {
 
 void DialogHandle::Close() const {
     SendMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+std::wstring DialogHandle::TextBox() const {
+    return TextOf(FindWindowExW(window_, nullptr, L"Edit", nullptr));
+}
+
+void DialogHandle::Type(const std::wstring& text) const {
+    const HWND textBox = FindWindowExW(window_, nullptr, L"Edit", nullptr);
+    if (!textBox) throw std::runtime_error("the dialog has no text box");
+    // Sent, not posted: each key is handled before the next one goes.
+    SendMessageW(textBox, EM_SETSEL, 0, -1);
+    for (const wchar_t key : text) SendMessageW(textBox, WM_CHAR, key, 1);
+}
+
+void DialogHandle::Press(Button button) const {
+    const HWND pressed =
+        FindWindowExW(window_, nullptr, L"Button", button == Button::OK ? L"OK" : L"Cancel");
+    if (!pressed) throw std::runtime_error("the dialog has no such button");
+    SendMessageW(pressed, BM_CLICK, 0, 0);
+}
+
+bool DialogHandle::ChooseInTheLists(const std::wstring& drive,
+                                    const std::vector<std::wstring>& folders) const {
+    const HWND drives = FindWindowExW(window_, nullptr, L"ComboBox", nullptr);
+    const HWND list = FindWindowExW(window_, nullptr, L"ListBox", nullptr);
+    const HWND textBox = FindWindowExW(window_, nullptr, L"Edit", nullptr);
+    if (!drives || !list || !textBox) return false;
+    const LRESULT driveItem = FindItem(drives, true, drive, false);
+    if (driveItem < 0) return false;
+    SendMessageW(drives, CB_SETCURSEL, static_cast<WPARAM>(driveItem), 0);
+    Notify(window_, drives, CBN_SELCHANGE);
+    std::wstring path = drive + L"\\";
+    if (!WaitUntil([&] { return TextOf(textBox) == path; }, std::chrono::seconds(5))) {
+        return false;
+    }
+    for (const std::wstring& folder : folders) {
+        const LRESULT item = FindItem(list, false, folder, true);
+        if (item < 0) return false;
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(item), 0);
+        Notify(window_, list, LBN_DBLCLK);
+        path += (path.ends_with(L'\\') ? L"" : L"\\") + folder;
+        if (!WaitUntil(
+                [&] {
+                    const std::wstring shown = TextOf(textBox);
+                    return StartsWithInsensitive(shown, path) && shown.size() == path.size();
+                },
+                std::chrono::seconds(5))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void DialogHandle::PostKey(int id, UINT virtualKey) const {
@@ -66,7 +159,7 @@ bool DialogHandle::Settle() const {
     // that came before it has been handled too.
     static UINT marker = 100000;
     const UINT mine = ++marker;
-    HWND edit = Item(win32::kTxtPartPath);
+    const HWND edit = FindWindowExW(window_, nullptr, L"Edit", nullptr);
     if (!PostMessageW(edit, EM_SETLIMITTEXT, mine, 0)) return false;
     return WaitUntil(
         [&] {
@@ -134,11 +227,25 @@ std::vector<std::wstring> DialogHandle::AnswerBoxes() const {
     return titles;
 }
 
-DialogDriver::DialogDriver(Script script)
-    : dialogThread_(GetCurrentThreadId()), thread_([this, script] { Run(script); }) {}
+DialogDriver::DialogDriver(Script script, std::function<bool()> answerOnce)
+    : dialogThread_(GetCurrentThreadId()),
+      thread_([this, script = std::move(script), answerOnce = std::move(answerOnce)] {
+          Run(script, answerOnce);
+      }) {}
 
 DialogDriver::~DialogDriver() {
-    if (thread_.joinable()) thread_.join();
+    Stop();
+}
+
+DialogDriver::Script DialogDriver::Answer(std::optional<std::wstring> typed, Button button,
+                                          Script meanwhile, std::wstring* textAtAnswer) {
+    return [typed = std::move(typed), button, meanwhile = std::move(meanwhile),
+            textAtAnswer](DialogHandle& dialog) {
+        if (meanwhile) meanwhile(dialog);
+        if (typed) dialog.Type(*typed);
+        if (textAtAnswer) *textAtAnswer = dialog.TextBox();
+        dialog.Press(button);
+    };
 }
 
 std::string DialogDriver::Finish() {
@@ -146,20 +253,30 @@ std::string DialogDriver::Finish() {
     return problems_;
 }
 
-void DialogDriver::Run(Script script) {
+std::string DialogDriver::Stop() {
+    stopping_ = true;
+    return Finish();
+}
+
+void DialogDriver::Run(const Script& script, const std::function<bool()>& answerOnce) {
     // Shown, and ready for the keyboard: the focus is on one of its controls.
     const bool shown = WaitUntil(
         [&] {
-            window_ = FindWindowW(win32::kAppSettingsWindowClass, win32::kAppSettingsCaption);
+            if (stopping_) return true;
+            window_ = FindPartsDialog();
             if (!window_ || !IsWindowVisible(window_)) return false;
+            if (answerOnce && !answerOnce()) return false;
             GUITHREADINFO info{};
             info.cbSize = sizeof info;
             return GetGUIThreadInfo(dialogThread_, &info) && info.hwndFocus &&
                    IsChild(window_, info.hwndFocus);
         },
         std::chrono::seconds(10));
+    if (stopping_) return;
     if (!shown) {
-        problems_ += "the dialog did not show, or took no focus; ";
+        problems_ += answerOnce && window_ && !answerOnce()
+                         ? "what the dialog was to wait for did not come; "
+                         : "the dialog did not show, or took no focus; ";
         // Whatever state it is in, the showing thread must get out of its loop.
         if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
         return;
@@ -172,6 +289,7 @@ void DialogDriver::Run(Script script) {
     } catch (...) {
         problems_ += "the script failed; ";
     }
+    answered_ = true;
     if (!WaitUntil([&] { return !dialog.IsOpen(); }, std::chrono::seconds(5))) {
         problems_ += "the dialog was still open after the script; ";
         dialog.AnswerBoxes();

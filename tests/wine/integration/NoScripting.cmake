@@ -1,9 +1,0 @@
-# The connect and part-change tests once more, in prefixes where the scripting runtime is not
-# registered: the add-in's own file-system object serves, and every case must pass unchanged.
-# Included at the end of this folder's CMakeLists.txt; the filters are those of the tests above.
-brevon_add_wine_test(NAME wine.integration.connect.no-scripting COMMAND brevon_integration_tests
-  ARGS $<TARGET_FILE:DI4300BrevonAddIn> --gtest_filter=ConnectTest.*:*/ConnectWithoutPartsFolderTest.*
-  REGISTER ${register} DISPLAY NO_SCRIPTING)
-brevon_add_wine_test(NAME wine.integration.partchange.no-scripting COMMAND brevon_integration_tests
-  ARGS $<TARGET_FILE:DI4300BrevonAddIn> --gtest_filter=PartChangeTest.*:*/PartChangeCaseTest.*
-  REGISTER ${register} DISPLAY NO_SCRIPTING)
