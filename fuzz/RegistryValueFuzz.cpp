@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzInput.h"
-#include "lookup/RegistryStringBytes.h"
+#include "platform/RegistryStringBytes.h"
 #include "lookup/mRegistryStuff.h"
 
 namespace brevon::fuzz {

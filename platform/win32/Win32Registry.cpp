@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lookup/RegistryStringBytes.h"
+#include "platform/RegistryStringBytes.h"
 #include "platform/win32/com/Unique.h"
 #include "platform/win32/com/Win32Status.h"
 
