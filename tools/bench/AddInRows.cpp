@@ -20,11 +20,11 @@
 #include "platform/win32/com/Implements.h"
 #include "standin/host/StandInControl.h"
 #include "standin/toolbox/PWIToolBox.h"
+#include "tests/wine/support/ProcessFootprint.h"
 #include "tools/armsim/PartChangeWriter.h"
 #include "tools/bench/BenchFolder.h"
 #include "tools/bench/Deviation.h"
 #include "tools/bench/EmptyServer.h"
-#include "tests/wine/support/ProcessFootprint.h"
 
 namespace brevon::bench {
 namespace {

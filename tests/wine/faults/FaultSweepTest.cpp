@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/faults/CaseWatchdog.h"
 #include "tests/wine/faults/Leftovers.h"
 #include "tests/wine/faults/ResultsTable.h"
 #include "tests/wine/faults/Station.h"
-#include "tests/wine/faults/Watchdog.h"
 #include "tests/wine/faults/World.h"
 #include "tests/wine/integration/Machine.h"
 #include "tests/wine/support/DialogDriver.h"

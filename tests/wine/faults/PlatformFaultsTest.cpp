@@ -152,8 +152,8 @@ const PlatformCase kCases[] = {
      [](World& world) {
          Station::Get().Clear();
          {
-             testing::DialogDriver user(
-                 testing::DialogDriver::Answer(std::nullopt, testing::DialogDriver::Button::Cancel));
+             testing::DialogDriver user(testing::DialogDriver::Answer(
+                 std::nullopt, testing::DialogDriver::Button::Cancel));
              EXPECT_HR(S_OK, world.Connect());
              EXPECT_EQ(user.Stop(), "");
              EXPECT_TRUE(user.Answered());

@@ -268,10 +268,10 @@ const ReentryCase kCases[] = {
      false,
      nullptr,
      [](const Steps& s) {
-         return std::vector<TimerScript::Step>{
-             s.Write("P401"), s.BoxesOpen(1), s.Write("P402"), s.BoxesOpen(2), s.Write("P403"),
-             s.BoxesOpen(3),  s.AnswerBox(),  s.BoxesOpen(2),  s.AnswerBox(),  s.BoxesOpen(1),
-             s.AnswerBox(),   s.BoxesOpen(0)};
+         return std::vector<TimerScript::Step>{s.Write("P401"), s.BoxesOpen(1),  s.Write("P402"),
+                                               s.BoxesOpen(2),  s.Write("P403"), s.BoxesOpen(3),
+                                               s.AnswerBox(),   s.BoxesOpen(2),  s.AnswerBox(),
+                                               s.BoxesOpen(1),  s.AnswerBox(),   s.BoxesOpen(0)};
      },
      false,
      false,
@@ -283,10 +283,10 @@ const ReentryCase kCases[] = {
      false,
      L"Other.pwi",
      [](const Steps& s) {
-         return std::vector<TimerScript::Step>{
-             s.Write("P100"), s.BoxesOpen(1), s.Write("P100"), s.BoxesOpen(2), s.Write("P100"),
-             s.BoxesOpen(3),  s.AnswerBox(),  s.BoxesOpen(2),  s.AnswerBox(),  s.BoxesOpen(1),
-             s.AnswerBox(),   s.BoxesOpen(0)};
+         return std::vector<TimerScript::Step>{s.Write("P100"), s.BoxesOpen(1),  s.Write("P100"),
+                                               s.BoxesOpen(2),  s.Write("P100"), s.BoxesOpen(3),
+                                               s.AnswerBox(),   s.BoxesOpen(2),  s.AnswerBox(),
+                                               s.BoxesOpen(1),  s.AnswerBox(),   s.BoxesOpen(0)};
      },
      false,
      false,
@@ -321,9 +321,9 @@ const ReentryCase kCases[] = {
      false,
      nullptr,
      [](const Steps& s) {
-         return std::vector<TimerScript::Step>{s.Write("P401"),  s.BoxesOpen(1), s.Write("P402"),
-                                               s.BoxesOpen(2),   s.Disconnect(), s.AnswerBox(),
-                                               s.BoxesOpen(1),   s.AnswerBox(),  s.BoxesOpen(0)};
+         return std::vector<TimerScript::Step>{s.Write("P401"), s.BoxesOpen(1), s.Write("P402"),
+                                               s.BoxesOpen(2),  s.Disconnect(), s.AnswerBox(),
+                                               s.BoxesOpen(1),  s.AnswerBox(),  s.BoxesOpen(0)};
      },
      false,
      true,
@@ -351,8 +351,8 @@ const ReentryCase kCases[] = {
      nullptr,
      [](const Steps& s) {
          return std::vector<TimerScript::Step>{
-             s.BoxesOpen(1), s.AnswerBox(),  s.DialogOpen(),    s.Write("P100"),
-             s.BoxesOpen(1), s.AnswerBox(),  s.BoxesOpen(0),    s.ChooseInDialog(L"C:\\Parts")};
+             s.BoxesOpen(1), s.AnswerBox(), s.DialogOpen(), s.Write("P100"),
+             s.BoxesOpen(1), s.AnswerBox(), s.BoxesOpen(0), s.ChooseInDialog(L"C:\\Parts")};
      },
      true,
      false,
@@ -365,9 +365,9 @@ const ReentryCase kCases[] = {
      nullptr,
      [](const Steps& s) {
          return std::vector<TimerScript::Step>{
-             s.BoxesOpen(1), s.AnswerBox(), s.DialogOpen(),  s.Write("P404"),
-             s.BoxesOpen(1), s.Disconnect(), s.AnswerBox(), s.BoxesOpen(0),
-             s.ChooseInDialog(L"C:\\Parts")};
+             s.BoxesOpen(1),  s.AnswerBox(),  s.DialogOpen(),
+             s.Write("P404"), s.BoxesOpen(1), s.Disconnect(),
+             s.AnswerBox(),   s.BoxesOpen(0), s.ChooseInDialog(L"C:\\Parts")};
      },
      true,
      true,

@@ -96,8 +96,8 @@ std::wstring MissingDocumentText(const std::wstring& path) {
 }
 
 void ExpectOnlyFixedBoxTexts(const std::vector<std::wstring>& texts) {
-    const std::size_t longest = std::wstring_view(faults::kMissingDocumentPrefix).size() +
-                                kLongestPathShown + 1;
+    const std::size_t longest =
+        std::wstring_view(faults::kMissingDocumentPrefix).size() + kLongestPathShown + 1;
     for (const std::wstring& text : texts) {
         EXPECT_TRUE(faults::IsFixedBoxText(text))
             << "a box with another text: " << ::testing::PrintToString(text.substr(0, 200));

@@ -182,11 +182,11 @@ void HandleTheFile(const FileCase& c) {
             const Expected e = c.expected();
             EXPECT_EQ(fileThere, e.fileStays) << "the part-change file";
             for (const HRESULT answer : answers) EXPECT_HR(e.answered, answer);
-            EXPECT_EQ(OpenedPaths(actions),
-                      e.opened ? std::vector<std::wstring>{*e.opened} : std::vector<std::wstring>());
-            EXPECT_EQ(whole.Texts(), e.missing ? std::vector<std::wstring>{MissingDocumentText(
-                                                     *e.missing)}
-                                               : std::vector<std::wstring>());
+            EXPECT_EQ(OpenedPaths(actions), e.opened ? std::vector<std::wstring>{*e.opened}
+                                                     : std::vector<std::wstring>());
+            EXPECT_EQ(whole.Texts(),
+                      e.missing ? std::vector<std::wstring>{MissingDocumentText(*e.missing)}
+                                : std::vector<std::wstring>());
         }
         if (NamesAPart(content)) {
             // Read whole and deleted; or, where the platform cannot read it so, a failure
@@ -269,8 +269,8 @@ const FileCase kFiles[] = {
     {"TrailingDot", Text(Line("P100.")), nullptr, kAnyOutcome},
     {"TrailingBlank", Text(Line("P100 ")), nullptr, kAnyOutcome},
     {"ForwardSlashInsideTheParts", Text(Line("1234/A")),
-     [] { ASSERT_NO_FATAL_FAILURE(MakeDocument(L"C:\\Parts\\1234\\A\\1234\\A.pwi")); },
-     kAnyOutcome, OpensDocument(DocumentOf(L"1234/A"))},
+     [] { ASSERT_NO_FATAL_FAILURE(MakeDocument(L"C:\\Parts\\1234\\A\\1234\\A.pwi")); }, kAnyOutcome,
+     OpensDocument(DocumentOf(L"1234/A"))},
     {"ParentFoldersOutOfTheParts", Text(Line("..\\..\\Windows\\win")),
      [] { ASSERT_NO_FATAL_FAILURE(MakeDocument(L"C:\\Windows\\win.pwi")); }, kAnyOutcome,
      ShowsMissing([] { return DocumentOf(L"..\\..\\Windows\\win"); })},

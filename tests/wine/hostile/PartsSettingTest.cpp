@@ -26,8 +26,8 @@ namespace brevon::hostile {
 namespace {
 
 using faults::Station;
-using testing::DialogDriver;
 using faults::World;
+using testing::DialogDriver;
 using namespace integration;
 
 struct SettingCase {
@@ -148,9 +148,9 @@ TEST_P(HostilePartsSetting, AsksForTheFolderOrOpensOnlyInsideIt) {
         }
         if (c.exactly) {
             ASSERT_TRUE(asked) << "no dialog";
-            EXPECT_EQ(actions[actions.size() - 2], L"box \"Error\" information \"" +
-                                                       std::wstring(faults::kMissingFolderText) +
-                                                       L"\"");
+            EXPECT_EQ(
+                actions[actions.size() - 2],
+                L"box \"Error\" information \"" + std::wstring(faults::kMissingFolderText) + L"\"");
         }
         if (c.button == DialogDriver::Button::Cancel) {
             EXPECT_EQ(StoredBytes(), stored) << "the dialog was cancelled";
@@ -169,8 +169,9 @@ TEST_P(HostilePartsSetting, AsksForTheFolderOrOpensOnlyInsideIt) {
             EXPECT_EQ(OpenedPaths(Station::Get().Actions()),
                       missing ? std::vector<std::wstring>()
                               : std::vector<std::wstring>{L"C:\\Parts\\P100\\P100.pwi"});
-            EXPECT_EQ(whole.Texts(), missing ? std::vector<std::wstring>{MissingDocumentText(*missing)}
-                                             : std::vector<std::wstring>());
+            EXPECT_EQ(whole.Texts(), missing
+                                         ? std::vector<std::wstring>{MissingDocumentText(*missing)}
+                                         : std::vector<std::wstring>());
         }
     });
 }

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "TestProgram.h"
-#include "tests/wine/faults/Watchdog.h"
+#include "tests/wine/faults/CaseWatchdog.h"
 #include "tests/wine/support/UnmanagedWindows.h"
 #include "tests/wine/support/WindowsPath.h"
 

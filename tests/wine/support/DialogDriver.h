@@ -47,7 +47,8 @@ class DialogHandle {
     // As a user choosing a folder with the mouse: picks `drive` ("C:") in the drive selector,
     // then opens each of `folders` in turn in the directory list, waiting each time until the
     // text box shows the path reached. False when a step does not come about within seconds.
-    bool ChooseInTheLists(const std::wstring& drive, const std::vector<std::wstring>& folders) const;
+    bool ChooseInTheLists(const std::wstring& drive,
+                          const std::vector<std::wstring>& folders) const;
 
     // As the keyboard would: through the dialog's message loop, to the given control.
     void PostKey(int id, UINT virtualKey) const;
