@@ -1,6 +1,6 @@
 #include "AddInFixture.h"
 
-#include <cwchar>
+#include "tests/wine/support/HexStatus.h"
 
 namespace brevon::integration {
 
@@ -18,9 +18,7 @@ void AddInFixture::TearDown() {
 
 std::wstring ModuleHandleText() {
     const auto handle = reinterpret_cast<UINT_PTR>(GetModuleHandleW(L"DI4300BrevonAddIn.dll"));
-    wchar_t text[16];
-    std::swprintf(text, 16, L"0x%08lX", static_cast<unsigned long>(handle));
-    return text;
+    return testing::WideHexStatus(static_cast<long>(handle));
 }
 
 }  // namespace brevon::integration

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "settings/win32/AppSettingsWindow.h"
 #include "tests/wine/support/BoxReader.h"
@@ -37,11 +38,12 @@ std::wstring TextOf(HWND control) {
     return text;
 }
 
-// The index of the first item that starts with `start` (or, when `inside`, holds it).
-LRESULT FindItem(HWND control, bool combo, const std::wstring& start, bool inside) {
+// The texts of a list box's items, or of a combo box's.
+std::vector<std::wstring> ItemsOf(HWND control, bool combo) {
     const UINT countMessage = combo ? CB_GETCOUNT : LB_GETCOUNT;
     const UINT lengthMessage = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
     const UINT textMessage = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    std::vector<std::wstring> items;
     const auto count = SendMessageW(control, countMessage, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         const auto length = SendMessageW(control, lengthMessage, static_cast<WPARAM>(i), 0);
@@ -49,8 +51,18 @@ LRESULT FindItem(HWND control, bool combo, const std::wstring& start, bool insid
         SendMessageW(control, textMessage, static_cast<WPARAM>(i),
                      reinterpret_cast<LPARAM>(item.data()));
         item.resize(static_cast<std::size_t>(length));
-        if (inside ? item.find(start) != std::wstring::npos : StartsWithInsensitive(item, start)) {
-            return i;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// The index of the first item that starts with `start` (or, when `inside`, holds it).
+LRESULT FindItem(HWND control, bool combo, const std::wstring& start, bool inside) {
+    const std::vector<std::wstring> items = ItemsOf(control, combo);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (inside ? items[i].find(start) != std::wstring::npos
+                   : StartsWithInsensitive(items[i], start)) {
+            return static_cast<LRESULT>(i);
         }
     }
     return -1;
@@ -176,18 +188,7 @@ HWND DialogHandle::Focus() const {
 }
 
 std::vector<std::wstring> DialogHandle::ListItems(int id) const {
-    HWND list = Item(id);
-    std::vector<std::wstring> items;
-    const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        const auto length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
-                     reinterpret_cast<LPARAM>(text.data()));
-        text.resize(static_cast<std::size_t>(length));
-        items.push_back(text);
-    }
-    return items;
+    return ItemsOf(Item(id), false);
 }
 
 int DialogHandle::ListSelection(int id) const {
