@@ -19,18 +19,16 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${BREVON_RUN_IN_WINE} --template ${BREVON_WINE
 include(GoogleTest)
 
 # brevon_add_wine_test(NAME <prefix> COMMAND <gtest target> [ARGS ...] [REGISTER <target>...]
-#                      [DISPLAY] [NO_SCRIPTING] [LOADS_ADDIN] [ONE_TEST])
+#                      [DISPLAY] [NO_SCRIPTING] [LOADS_ADDIN])
 # Each case of the test program (as --gtest_filter in ARGS narrows them) becomes a test
 # <prefix>.<Suite>.<Case> of its own, run in a prefix of its own where each REGISTER target's
 # module is registered first (regsvr32; the program depends on them), under Xvfb with
-# DISPLAY, and without the scripting runtime's registration with NO_SCRIPTING. With ONE_TEST
-# the cases that ARGS select run together, as the one test <prefix>, in one prefix.
+# DISPLAY, and without the scripting runtime's registration with NO_SCRIPTING.
 # A test that is given the add-in module neither to register nor as an argument is labelled
 # `wine-no-addin` (unless LOADS_ADDIN says it takes the add-in under another name): a run of the tests on another build of the add-in (BREVON_WINE_SUBSTITUTES, see
 # run-in-wine) has nothing to change in it.
 function(brevon_add_wine_test)
-  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING;LOADS_ADDIN;ONE_TEST" "NAME;COMMAND" "ARGS;REGISTER"
-                        ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING;LOADS_ADDIN" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
   if(T_REGISTER)
     add_dependencies(${T_COMMAND} ${T_REGISTER})
   endif()
@@ -60,12 +58,6 @@ function(brevon_add_wine_test)
   if(NOT T_LOADS_ADDIN AND NOT "${T_REGISTER};${T_ARGS}" MATCHES
                              "(^|;|:)${BREVON_COMPONENT_NAME}(>|;|$)")
     set(label wine-no-addin)
-  endif()
-  if(T_ONE_TEST)
-    add_test(NAME ${T_NAME} COMMAND ${T_COMMAND} ${T_ARGS})
-    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "BREVON_WINE_SETUP=${setup}" TIMEOUT 300
-                                              LABELS ${label})
-    return()
   endif()
   if(filter)
     set(filter_option TEST_FILTER ${filter})
