@@ -19,8 +19,8 @@
 #include "settings/win32/Win32AppSettingsDialog.h"
 #include "tests/wine/support/DialogDriver.h"
 #include "tests/wine/support/Handles.h"
-#include "tests/wine/support/PartDirectorySetting.h"
 #include "tests/wine/support/StatusAssertions.h"
+#include "tests/wine/support/StoredPartDirectory.h"
 
 namespace brevon {
 namespace {

@@ -19,8 +19,8 @@
 #include "tests/wine/hostile/HostileChecks.h"
 #include "tests/wine/integration/Machine.h"
 #include "tests/wine/support/DialogDriver.h"
-#include "tests/wine/support/PartDirectorySetting.h"
 #include "tests/wine/support/StatusAssertions.h"
+#include "tests/wine/support/StoredPartDirectory.h"
 
 namespace brevon::hostile {
 namespace {

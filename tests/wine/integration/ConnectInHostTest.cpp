@@ -12,8 +12,8 @@
 #include "AddInFixture.h"
 #include "Machine.h"
 #include "tests/wine/support/DialogDriver.h"
-#include "tests/wine/support/PartDirectorySetting.h"
 #include "tests/wine/support/StatusAssertions.h"
+#include "tests/wine/support/StoredPartDirectory.h"
 
 namespace brevon::integration {
 namespace {
