@@ -14,3 +14,12 @@ add_compile_options($<$<CONFIG:Release>:-ffunction-sections> $<$<CONFIG:Release>
                     "$<$<CONFIG:Release>:${prefix_maps}>")
 add_link_options($<$<CONFIG:Release>:LINKER:--gc-sections> "$<$<CONFIG:Release>:${prefix_maps}>")
 
+
+# The time in the modules' headers and export tables is the commit's (scripts/release gives
+# SOURCE_DATE_EPOCH, which the linker takes), not the build's. Given on the link command line,
+# so that a new time links again.
+set(BREVON_SOURCE_DATE_EPOCH "" CACHE STRING "Time stamp of the release's modules (seconds)")
+if(BREVON_SOURCE_DATE_EPOCH)
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK
+               "${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${BREVON_SOURCE_DATE_EPOCH}")
+endif()

@@ -16,10 +16,14 @@ namespace brevon::component {
 
 namespace {
 
-const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClassIdText;
-const std::wstring kLibraryVersionKey = std::wstring(L"TypeLib\\") + kLibraryIdText + L"\\" +
-                                        std::to_wstring(kLibraryMajor) + L"." +
-                                        std::to_wstring(kLibraryMinor);
+// Made when registering or unregistering, not as the module loads into every host.
+std::wstring ClassKey() {
+    return std::wstring(L"CLSID\\") + kClassIdText;
+}
+std::wstring LibraryVersionKey() {
+    return std::wstring(L"TypeLib\\") + kLibraryIdText + L"\\" + std::to_wstring(kLibraryMajor) +
+           L"." + std::to_wstring(kLibraryMinor);
+}
 
 // Writes `value` as the text `name` (the default value when null) of HKCR\`path`.
 void SetText(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
@@ -51,10 +55,11 @@ bool KeyExists(const std::wstring& path) {
 
 void Register() {
     std::wstring path = ModulePath();
-    SetText(kClassKey, nullptr, kProgId);
-    SetText(kClassKey + L"\\InprocServer32", nullptr, path);
-    SetText(kClassKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
-    SetText(kClassKey + L"\\ProgID", nullptr, kProgId);
+    const std::wstring classKey = ClassKey();
+    SetText(classKey, nullptr, kProgId);
+    SetText(classKey + L"\\InprocServer32", nullptr, path);
+    SetText(classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
+    SetText(classKey + L"\\ProgID", nullptr, kProgId);
     SetText(kProgId, nullptr, kProgId);
     SetText(std::wstring(kProgId) + L"\\CLSID", nullptr, kClassIdText);
 
@@ -67,10 +72,10 @@ void Register() {
 
 void Unregister() {
     // UnRegisterTypeLib fails for a library that is not registered.
-    if (KeyExists(kLibraryVersionKey))
+    if (KeyExists(LibraryVersionKey()))
         Check(UnRegisterTypeLib(kLibraryId, kLibraryMajor, kLibraryMinor, LANG_NEUTRAL, SYS_WIN32));
     DeleteTree(kProgId);
-    DeleteTree(kClassKey);
+    DeleteTree(ClassKey());
 }
 
 }  // namespace

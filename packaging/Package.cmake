@@ -47,3 +47,7 @@ set(BREVON_SIGNED_MODULE_LIMIT 327680)
 # Where scripts/release leaves what it ships, and where the release's tests look for it.
 set(BREVON_RELEASE_DIR ${CMAKE_SOURCE_DIR}/build/release CACHE PATH
     "Folder of the signed release (scripts/release writes it)")
+# The link maps of the modules scripts/release built, in its tree: the release's tests check the
+# notices and the bill of materials against them.
+set(BREVON_RELEASE_MAPS ${CMAKE_SOURCE_DIR}/build/release-tree/packaging/maps CACHE PATH
+    "Folder of the link maps of the release's modules")

@@ -25,6 +25,7 @@
 #include "tools/bench/BenchFolder.h"
 #include "tools/bench/Deviation.h"
 #include "tools/bench/EmptyServer.h"
+#include "tools/bench/StartUpRows.h"
 
 namespace brevon::bench {
 namespace {
@@ -443,7 +444,10 @@ void AddAddInRows(Table& table, const AddInRuns& runs, const std::string& object
     const BenchMachine machine;
     const CLSID addInClass = AddInClass();
     // Before anything else has loaded the module.
-    if (all) Loads(table, addInClass, runs.loads);
+    if (all) {
+        Loads(table, addInClass, runs.loads);
+        AddStartUpRows(table, addInClass, IID_IPowerSolutionAddIn, runs.loads);
+    }
     StandInWorld world;
     PartChanges(table, world, machine, addInClass, object, runs.changes);
     Connects(table, world, machine, addInClass, object, runs.connects);
