@@ -87,8 +87,10 @@ bool IsPartDocumentContained(const std::wstring& partDirectory, const std::wstri
     const std::optional<std::wstring> document =
         fullPaths.FullPath(PartDocumentPath(partDirectory, partName));
     if (!document) return false;
-    const std::optional<std::wstring> folder =
-        fullPaths.FullPath(partDirectory.empty() ? std::wstring(L"\\") : partDirectory);
+    // The directory as it stands in the document path, with the separator that follows it
+    // there: "P:" alone would name P:'s current folder, where "P:\P100\P100.pwi" lies below
+    // P:'s root; and "" is the current drive's root, as the path then begins with "\".
+    const std::optional<std::wstring> folder = fullPaths.FullPath(partDirectory + L'\\');
     return folder && IsPathBelow(*document, *folder);
 }
 

@@ -21,8 +21,9 @@ bool IsPathBelow(std::wstring_view path, std::wstring_view folder);
 
 // The one decision before a part document is looked for or opened: the name is local, the
 // document path (PartDocumentPath) is at most kLongestPath characters, and that path, resolved
-// by the platform, lies below the parts directory resolved the same way (the current drive's
-// root when the directory is empty, since the path then begins with "\").
+// by the platform, lies below the parts directory resolved as it stands in that path, with the
+// separator that follows it there (so "P:" is drive P's root, not its current folder, and an
+// empty directory the current drive's root).
 bool IsPartDocumentContained(const std::wstring& partDirectory, const std::wstring& partName,
                              FullPaths& fullPaths);
 

@@ -200,10 +200,11 @@ std::wstring Lower(std::wstring text) {
 
 // Inside, as a reviewer would check it: the folder's resolved text (its trailing backslashes
 // aside) and a backslash begin the document's resolved text, and the rest is no folder of
-// its own.
+// its own. The folder is the directory as it stands in the document's path, with the
+// backslash that follows it there ("P:" alone would be P:'s current folder).
 bool Inside(const fakes::FakeFullPaths& paths, const std::wstring& directory,
             const std::wstring& document) {
-    const auto folder = paths.Resolve(directory.empty() ? std::wstring(L"\\") : directory);
+    const auto folder = paths.Resolve(directory + L'\\');
     const auto full = paths.Resolve(document);
     if (!folder || !full) return false;
     std::wstring base = Lower(*folder);
@@ -336,8 +337,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     script.content = content;
     try {
         script.partDocumentName = PartDocumentName(PartNameFromContent(content));
-        // The platform may refuse to resolve the directory or this part's document.
-        if (refusals & 1) paths.unresolvable.insert(setting.value.empty() ? L"\\" : setting.value);
+        // The platform may refuse to resolve the directory (as the document's path holds it,
+        // with its backslash) or this part's document.
+        if (refusals & 1) paths.unresolvable.insert(setting.value + L'\\');
         if (refusals & 2) {
             paths.unresolvable.insert(
                 PartDocumentPath(setting.value, PartNameFromContent(content)));

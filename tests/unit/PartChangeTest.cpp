@@ -266,16 +266,20 @@ TEST(FW_OnFileChanged, CompletesAsTheFileAndTheActiveDocumentSay) {
          .documents = {LR"(D:\Parts\nul\nul.pwi)"},
          .log = Taken({kHasActive, Missing(R"(D:\Parts\nul\nul.pwi)"), kTestBvn}),
          .partFilePath = LR"(D:\Parts\nul\nul.pwi)"},
-        {.what = "drive-relative parts directory: the document is not in its folder",
+        {.what = "a drive alone, its current folder elsewhere: the document below its root",
          .content = L"PART:P100\r\n",
          .documents = {LR"(C:\P100\P100.pwi)"},
          .directory = L"C:",
-         .log = Taken({kHasActive, Missing(R"(C:\P100\P100.pwi)"), kTestBvn}),
+         .log = Taken({kHasActive, TestDocument(R"(C:\P100\P100.pwi)"), Open(R"(C:\P100\P100.pwi)"),
+                       kFirstCommand, kSecondCommand}),
          .partFilePath = LR"(C:\P100\P100.pwi)"},
         {.what = "the platform cannot resolve the parts directory",
          .content = L"PART:P100\r\n",
          .documents = {kP100W},
-         .arrange = [](Connected& w) { w.ports.fullPaths.unresolvable.insert(kParts); },
+         .arrange =
+             [](Connected& w) {
+                 w.ports.fullPaths.unresolvable.insert(std::wstring(kParts) + L'\\');
+             },
          .log = Taken({kHasActive, Missing(kP100), kTestBvn}),
          .partFilePath = kP100W},
         {.what = "unsafe name with a drive colon",

@@ -155,6 +155,13 @@ TEST(FakeFullPaths, ResolvesAsThePlatformDoes) {
         {L"C:\\Parts\\CON\\P", L"C:\\Parts\\CON\\P"},
         {L"\\\\server\\share\\a\\CON", L"\\\\server\\share\\a\\CON"},
         {L"C:\\P\\x.\\", L"C:\\P\\x\\"},
+        {L"D:\\", L"D:\\"},
+        {L"D:\\\\", L"D:\\"},
+        {L"D:Parts\\", L"D:\\Other\\Dir\\Parts\\"},
+        {L"C:\\Ruza\\Parts\\\\", L"C:\\Ruza\\Parts\\"},
+        {L"C:\\Parts.\\", L"C:\\Parts\\"},
+        {L"C:\\Parts \\", L"C:\\Parts \\"},
+        {L"C:\\Parts\\CON\\", L"C:\\Parts\\CON\\"},
         {L"", std::nullopt},
         {std::wstring(L"C:\\a\0b", 6), std::nullopt},
         {L"C:\\" + std::wstring(kLongestPath, L'x'), std::nullopt},
@@ -183,10 +190,15 @@ TEST(IsPartDocumentContained, TheDocumentResolvedLiesInTheDirectoryResolved) {
         {"directory with dots of its own", L"D:\\Parts\\..\\Other\\.", L"P100", true},
         {"directory ending in a dot", L"D:\\Parts.", L"P100", true},
         {"slashes in the directory", L"D:/Parts/", L"P100", true},
-        {"drive-relative directory, not on the root", L"C:", L"P100", false},
-        {"drive-relative directory on the root", L"C:", L"P100", true, L"C:\\"},
-        {"directory ending in a blank", L"D:\\Parts ", L"P100", false},
-        {"directory naming a device", L"D:\\Parts\\CON", L"P100", false},
+        {"the current drive alone, its current folder elsewhere", L"C:", L"P100", true},
+        {"the current drive alone, on its root", L"C:", L"P100", true, L"C:\\"},
+        {"another drive alone, its current folder elsewhere", L"P:", L"P100", true},
+        {"another drive's root", L"P:\\", L"P100", true},
+        {"a folder of another drive's current folder", L"P:Parts", L"P100", true},
+        // Alone, these resolve to another folder (D:\Parts, \\.\CON); in the document path
+        // they are the folder the document lies in.
+        {"directory ending in a blank", L"D:\\Parts ", L"P100", true},
+        {"directory naming a device", L"D:\\Parts\\CON", L"P100", true},
         {"name leaving the directory", L"D:\\Parts", L"..\\Secret", false},
         {"name that is a device", L"D:\\Parts", L"AUX", false},
         {"empty name", L"D:\\Parts", L"", false},
@@ -196,12 +208,13 @@ TEST(IsPartDocumentContained, TheDocumentResolvedLiesInTheDirectoryResolved) {
         SCOPED_TRACE(c.what);
         fakes::FakeFullPaths paths;
         paths.currentDirectory = c.current;
+        paths.driveDirectories[L'P'] = L"P:\\Elsewhere";
         EXPECT_EQ(IsPartDocumentContained(c.directory, c.name, paths), c.contained);
     }
 }
 
 TEST(IsPartDocumentContained, NothingWhenEitherPathCannotBeResolved) {
-    for (const std::wstring refused : {L"D:\\Parts", L"D:\\Parts\\P100\\P100.pwi"}) {
+    for (const std::wstring refused : {L"D:\\Parts\\", L"D:\\Parts\\P100\\P100.pwi"}) {
         SCOPED_TRACE(testing::PrintToString(refused));
         fakes::FakeFullPaths paths;
         paths.unresolvable.insert(refused);

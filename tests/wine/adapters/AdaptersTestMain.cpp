@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/wine/support/ThreadStarts.h"
 #include "tests/wine/support/UnmanagedWindows.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,5 @@ int main(int argc, char** argv) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     const int result = RUN_ALL_TESTS();
     CoUninitialize();
-    return result;
+    return brevon::testing::OnceEveryThreadHasStarted(result);
 }

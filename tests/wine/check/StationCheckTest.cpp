@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/wine/support/ThreadStarts.h"
+
 namespace {
 
 std::wstring gAddInSource;
@@ -369,5 +371,5 @@ int wmain(int argc, wchar_t** argv) {
     gAddInSource = WindowsPath(argv[1]);
     gCheckSource = WindowsPath(argv[2]);
     gUnsignedAddInSource = WindowsPath(argv[3]);
-    return RUN_ALL_TESTS();
+    return brevon::testing::OnceEveryThreadHasStarted(RUN_ALL_TESTS());
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AddInModule.h"
+#include "tests/wine/support/ThreadStarts.h"
 #include "tests/wine/support/WindowsPath.h"
 
 int wmain(int argc, wchar_t** argv) {
@@ -26,5 +27,5 @@ int wmain(int argc, wchar_t** argv) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     int result = RUN_ALL_TESTS();
     CoUninitialize();
-    return result;
+    return brevon::testing::OnceEveryThreadHasStarted(result);
 }

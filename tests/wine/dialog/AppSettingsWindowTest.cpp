@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -335,14 +336,15 @@ TEST_F(AppSettingsDialog, KeysPressOnlyTheFocusedButton) {
     }
 }
 
-// Whether the button shows the default push button's dark outer frame on the screen.
+// Whether the button has drawn the default push button's dark outer frame. Read from its own
+// drawing, not from the screen, which shows it only once the platform has passed it on.
 bool FramedAsDefault(HWND button) {
     UpdateWindow(button);  // any drawing still due, done by the dialog's thread
     RECT rect{};
-    GetWindowRect(button, &rect);
-    HDC screen = GetDC(nullptr);
-    const COLORREF edge = GetPixel(screen, rect.left, (rect.top + rect.bottom) / 2);
-    ReleaseDC(nullptr, screen);
+    GetClientRect(button, &rect);
+    HDC dc = GetDC(button);
+    const COLORREF edge = GetPixel(dc, rect.left, (rect.top + rect.bottom) / 2);
+    ReleaseDC(button, dc);
     return edge == GetSysColor(COLOR_WINDOWFRAME);
 }
 
@@ -353,41 +355,58 @@ TEST_F(AppSettingsDialog, TheFocusedButtonLooksAndActsAsTheDefaultOneWhileItHasT
         bool okFramed, cancelFramed;
         bool operator==(const Look&) const = default;
     };
+    const auto describe = [](const Look& look) {
+        const auto type = [](LONG_PTR style) {
+            return style == BS_DEFPUSHBUTTON ? "default" : "plain";
+        };
+        return "focus " + std::to_string(look.focus) + ", OK " + type(look.ok) +
+               (look.okFramed ? " framed" : "") + ", Cancel " + type(look.cancel) +
+               (look.cancelFramed ? " framed" : "");
+    };
+    const Look on_ok = {kOKButton, BS_DEFPUSHBUTTON, BS_PUSHBUTTON, true, false};
+    const Look on_cancel = {kCancelButton, BS_PUSHBUTTON, BS_DEFPUSHBUTTON, false, true};
+    const Look in_text = {kTxtPartPath, BS_PUSHBUTTON, BS_PUSHBUTTON, false, false};
     std::vector<Look> looks;
     const std::string problems = Show([&](DialogHandle& dialog) {
-        const auto record = [&] {
+        // Each look once it is the expected one, or as it is after 2 s: the platform may still
+        // repaint for a moment what the display exposed, erasing before it draws.
+        const auto record = [&](const Look& expected) {
             dialog.Settle();
             const auto type = [&](int id) {
                 return GetWindowLongPtrW(dialog.Item(id), GWL_STYLE) & BS_TYPEMASK;
             };
-            looks.push_back({GetDlgCtrlID(dialog.Focus()), type(kOKButton), type(kCancelButton),
-                             FramedAsDefault(dialog.Item(kOKButton)),
-                             FramedAsDefault(dialog.Item(kCancelButton))});
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            Look look{};
+            for (;;) {
+                look = {GetDlgCtrlID(dialog.Focus()), type(kOKButton), type(kCancelButton),
+                        FramedAsDefault(dialog.Item(kOKButton)),
+                        FramedAsDefault(dialog.Item(kCancelButton))};
+                if (look == expected || std::chrono::steady_clock::now() > end) break;
+                Sleep(10);
+            }
+            looks.push_back(look);
         };
-        record();  // as it opens: OK has the focus
+        record(on_ok);  // as it opens: OK has the focus
         dialog.PostKey(dialog.Focus(), VK_TAB);
-        record();
+        record(on_cancel);
         dialog.PostKey(dialog.Focus(), VK_TAB);
-        record();
+        record(in_text);
         // Tab round to OK, then a click into the text box: the mouse moves the focus too.
         for (int i = 0; i < 3; ++i) dialog.PostKey(dialog.Focus(), VK_TAB);
-        record();
+        record(on_ok);
         HWND edit = dialog.Item(kTxtPartPath);
         PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
         PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-        record();
+        record(in_text);
         dialog.Close();
     });
     EXPECT_EQ(problems, "");
-    const Look on_ok = {kOKButton, BS_DEFPUSHBUTTON, BS_PUSHBUTTON, true, false};
-    const Look on_cancel = {kCancelButton, BS_PUSHBUTTON, BS_DEFPUSHBUTTON, false, true};
-    const Look in_text = {kTxtPartPath, BS_PUSHBUTTON, BS_PUSHBUTTON, false, false};
     ASSERT_EQ(looks.size(), 5u);
-    EXPECT_TRUE(looks[0] == on_ok) << "as it opens";
-    EXPECT_TRUE(looks[1] == on_cancel) << "after Tab";
-    EXPECT_TRUE(looks[2] == in_text) << "in the text box";
-    EXPECT_TRUE(looks[3] == on_ok) << "round to OK";
-    EXPECT_TRUE(looks[4] == in_text) << "clicked into the text box";
+    EXPECT_TRUE(looks[0] == on_ok) << "as it opens: " << describe(looks[0]);
+    EXPECT_TRUE(looks[1] == on_cancel) << "after Tab: " << describe(looks[1]);
+    EXPECT_TRUE(looks[2] == in_text) << "in the text box: " << describe(looks[2]);
+    EXPECT_TRUE(looks[3] == on_ok) << "round to OK: " << describe(looks[3]);
+    EXPECT_TRUE(looks[4] == in_text) << "clicked into the text box: " << describe(looks[4]);
 }
 
 // A folder tree on C: to walk through: C:\brevon-dialog-test\{alpha, Beta, gamma}.

@@ -15,6 +15,7 @@
 #include "tests/wine/faults/ResultsTable.h"
 #include "tests/wine/faults/Station.h"
 #include "tests/wine/faults/World.h"
+#include "tests/wine/support/ThreadStarts.h"
 #include "tests/wine/support/UnmanagedWindows.h"
 
 namespace {
@@ -52,5 +53,5 @@ int wmain(int argc, wchar_t** argv) {
     // The station's answerer and hook go with the process: nothing of theirs is left to
     // release before the apartment ends.
     CoUninitialize();
-    return status;
+    return brevon::testing::OnceEveryThreadHasStarted(status);
 }

@@ -13,6 +13,7 @@
 
 #include "TestProgram.h"
 #include "tests/wine/faults/CaseWatchdog.h"
+#include "tests/wine/support/ThreadStarts.h"
 #include "tests/wine/support/UnmanagedWindows.h"
 #include "tests/wine/support/WindowsPath.h"
 
@@ -48,5 +49,5 @@ int wmain(int argc, wchar_t** argv) {
         status = RUN_ALL_TESTS();
     }
     CoUninitialize();
-    return status;
+    return brevon::testing::OnceEveryThreadHasStarted(status);
 }

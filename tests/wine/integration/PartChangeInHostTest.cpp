@@ -15,6 +15,7 @@
 
 #include "AddInFixture.h"
 #include "Machine.h"
+#include "PrefixDrive.h"
 #include "platform/win32/com/ComPtr.h"
 #include "platform/win32/com/Unique.h"
 #include "tests/wine/support/StatusAssertions.h"
@@ -191,6 +192,37 @@ TEST_F(PartChangeTest, OwnDeletionRaisesAnEventWithoutEffect) {
         << "no event for the deletion";
     faults::ExpectEventsAnswered(S_OK);
 }
+
+// A parts directory that is a drive alone, P: or P:\, where P: is a drive of the prefix (the
+// fixture's parts folder) whose current folder is not its root: the document lies below the
+// drive's root, as its path says, wherever the current folder on P: stands.
+class PartChangeOnDriveTest : public PartChangeTest,
+                              public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(PartChangeOnDriveTest, DriveAloneOpensTheDocumentBelowItsRoot) {
+    const std::wstring directory = GetParam();
+    ASSERT_NO_FATAL_FAILURE(MakeFolder(std::wstring(kPartsFolder) + L"\\Elsewhere"));
+    const PrefixDrive drive(L'P', kPartsFolder);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    // Drive P's own current folder, as the process keeps it.
+    ASSERT_TRUE(SetEnvironmentVariableW(L"=P:", L"P:\\Elsewhere"));
+    wchar_t resolved[MAX_PATH] = {};
+    GetFullPathNameW(L"P:", MAX_PATH, resolved, nullptr);
+    ASSERT_EQ(std::wstring(resolved), L"P:\\Elsewhere\\") << "drive P's current folder";
+    ASSERT_NO_FATAL_FAILURE(SetPartDirectorySetting(directory));
+    ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
+
+    EXPECT_TRUE(World().NamePart(PartChangeLine("P100")));
+    EXPECT_EQ(Actions(), Opened(directory + L"\\P100\\P100.pwi"));
+    EXPECT_FALSE(FileExists(kBvnPath));
+    faults::ExpectEventsAnswered(S_OK);
+    EXPECT_HR(S_OK, Disconnect());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drive, PartChangeOnDriveTest, ::testing::Values(L"P:", L"P:\\"),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& param) {
+                             return param.index == 0 ? "Alone" : "WithItsRoot";
+                         });
 
 struct AnotherThreadsAddIn {
     HRESULT initialized = E_FAIL;

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/wine/support/ThreadStarts.h"
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     const int status = RUN_ALL_TESTS();
     CoUninitialize();
-    return status;
+    return brevon::testing::OnceEveryThreadHasStarted(status);
 }

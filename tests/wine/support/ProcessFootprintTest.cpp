@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "tests/wine/support/ThreadStarts.h"
+
 namespace brevon::footprint {
 namespace {
 
@@ -113,3 +115,8 @@ TEST(ProcessFootprint, MovesByWhatIsHeldAndComesBack) {
 
 }  // namespace
 }  // namespace brevon::footprint
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return brevon::testing::OnceEveryThreadHasStarted(RUN_ALL_TESTS());
+}
