@@ -122,7 +122,7 @@ std::string JsonReport(const StationReport& report) {
         AppendJsonText(out, check.outcome == Outcome::Ok ? std::wstring() : check.advice);
         out += '}';
     }
-    out += "]}\n";
+    out += "]}\r\n";
     return out;
 }
 

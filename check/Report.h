@@ -10,7 +10,7 @@ namespace brevon::check {
 // One line per check, "ok", "PROBLEM" or "note" first; a problem's advice on the line below.
 std::wstring TextReport(const StationReport& report);
 
-// UTF-8 JSON: {"station", "user", "checkVersion", "ok", "checks": [{"name", "ok", "note",
+// UTF-8 JSON, one line ending in CR LF: {"station", "user", "checkVersion", "ok", "checks": [{"name", "ok", "note",
 // "detail", "advice"}]}.
 std::string JsonReport(const StationReport& report);
 

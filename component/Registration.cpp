@@ -6,6 +6,7 @@
 
 #include "component/ComponentIdentity.h"
 #include "component/Module.h"
+#include "component/RegistrationLayout.h"
 #include "core/Failure.h"
 #include "platform/win32/com/Boundary.h"
 #include "platform/win32/com/ComPtr.h"
@@ -16,24 +17,16 @@ namespace brevon::component {
 
 namespace {
 
-// Made when registering or unregistering, not as the module loads into every host.
-std::wstring ClassKey() {
-    return std::wstring(L"CLSID\\") + kClassIdText;
-}
-std::wstring LibraryVersionKey() {
-    return std::wstring(L"TypeLib\\") + kLibraryIdText + L"\\" + std::to_wstring(kLibraryMajor) +
-           L"." + std::to_wstring(kLibraryMinor);
-}
-
-// Writes `value` as the text `name` (the default value when null) of HKCR\`path`.
-void SetText(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+// Writes the row's text under HKEY_CLASSES_ROOT.
+void SetText(const RegistryRow& row) {
     win32::UniqueKey key;
-    win32::CheckWin32(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr,
+    win32::CheckWin32(RegCreateKeyExW(HKEY_CLASSES_ROOT, row.key.c_str(), 0, nullptr,
                                       REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, key.Put(),
                                       nullptr));
+    const wchar_t* name = row.name.empty() ? nullptr : row.name.c_str();
     win32::CheckWin32(RegSetValueExW(key.Get(), name, 0, REG_SZ,
-                                     reinterpret_cast<const BYTE*>(value.c_str()),
-                                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))));
+                                     reinterpret_cast<const BYTE*>(row.value.c_str()),
+                                     static_cast<DWORD>((row.value.size() + 1) * sizeof(wchar_t))));
 }
 
 void DeleteTree(const std::wstring& path) {
@@ -55,13 +48,7 @@ bool KeyExists(const std::wstring& path) {
 
 void Register() {
     std::wstring path = ModulePath();
-    const std::wstring classKey = ClassKey();
-    SetText(classKey, nullptr, kProgId);
-    SetText(classKey + L"\\InprocServer32", nullptr, path);
-    SetText(classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
-    SetText(classKey + L"\\ProgID", nullptr, kProgId);
-    SetText(kProgId, nullptr, kProgId);
-    SetText(std::wstring(kProgId) + L"\\CLSID", nullptr, kClassIdText);
+    for (const RegistryRow& row : ClassRows(path)) SetText(row);
 
     // Also registers `_cBrevon` for marshalling through the type library.
     win32::ComPtr<ITypeLib> library;

@@ -1,7 +1,6 @@
 #include "lookup/mRegistryStuff.h"
 
 #include <memory>
-#include <optional>
 
 #include "lookup/ArmSoftwareEntry.h"
 
@@ -15,18 +14,27 @@ constexpr wchar_t kMissingEntryText[] =
 
 }  // namespace
 
-std::wstring GetBvnPath(Registry& registry, MessageBoxes& boxes) {
-    std::optional<std::wstring> folder;
-    {
-        const std::unique_ptr<RegistryKey> key = registry.OpenLocalMachineKey(kArmSoftwareKey);
-        if (!key) {
-            boxes.Show(kMissingEntryText, kMissingEntryTitle, MessageIcon::Exclamation);
-            return {};
-        }
-        folder = key->ReadString(kArmSoftwareDirectoryValue);
-    }  // the key is closed here, before anything else happens
+ArmSoftwareEntryRead ReadArmSoftwareEntry(Registry& registry) {
+    ArmSoftwareEntryRead read;
+    const std::unique_ptr<RegistryKey> key = registry.OpenLocalMachineKey(kArmSoftwareKey);
+    if (!key) return read;
+    read.keyFound = true;
+    read.folder = key->ReadString(kArmSoftwareDirectoryValue);
+    return read;  // the key closes here, before anything else happens
+}
+
+std::wstring PartChangeFilePath(const std::wstring& folder) {
     // Joined as is: a folder ending in a backslash gives a doubled one.
-    return folder ? *folder + kArmDataFolder + kPartChangeFileName : std::wstring();
+    return folder + kArmDataFolder + kPartChangeFileName;
+}
+
+std::wstring GetBvnPath(Registry& registry, MessageBoxes& boxes) {
+    const ArmSoftwareEntryRead entry = ReadArmSoftwareEntry(registry);
+    if (!entry.keyFound) {
+        boxes.Show(kMissingEntryText, kMissingEntryTitle, MessageIcon::Exclamation);
+        return {};
+    }
+    return entry.folder ? PartChangeFilePath(*entry.folder) : std::wstring();
 }
 
 }  // namespace brevon::mRegistryStuff

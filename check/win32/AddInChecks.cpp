@@ -7,10 +7,11 @@
 #include "check/win32/Signature.h"
 #include "check/win32/StationFacts.h"
 #include "check/win32/StatusText.h"
-#include "component/ComponentIdentity.h"
+#include "component/RegistrationLayout.h"
 #include "host/PSAddInManager.h"
 #include "host/win32/HostIdentifiers.h"
 #include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/ModuleFile.h"
 
 namespace brevon::check {
 
@@ -19,7 +20,6 @@ namespace {
 using component::kClassIdText;
 using component::kProgId;
 
-const std::wstring kClassKey = std::wstring(L"CLSID\\") + kClassIdText;
 constexpr wchar_t kDllName[] = L"" BREVON_COMPONENT_NAME L".dll";
 constexpr wchar_t kReinstall[] =
     L"Install Brevon.msi again (Apps and Features > Brevon > Repair, or run the package).";
@@ -33,24 +33,25 @@ std::wstring GuidText(const GUID& guid) {
 CheckResult Registration(std::wstring& serverPath) {
     CheckResult result{"add-in-registration", Outcome::Problem, {}, kReinstall};
     const std::optional<std::wstring> server =
-        RegistryDefaultText(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32");
-    if (!RegistryKeyExists(HKEY_CLASSES_ROOT, kClassKey) || !server || server->empty()) {
+        RegistryDefaultText(HKEY_CLASSES_ROOT, component::ServerKey());
+    if (!RegistryKeyExists(HKEY_CLASSES_ROOT, component::ClassKey()) || !server ||
+        server->empty()) {
         result.detail = L"The add-in is not registered on this station (no class " +
                         std::wstring(kClassIdText) + L" with its file).";
         return result;
     }
     serverPath = *server;
     const std::optional<std::wstring> classOfName =
-        RegistryDefaultText(HKEY_CLASSES_ROOT, std::wstring(kProgId) + L"\\CLSID");
+        RegistryDefaultText(HKEY_CLASSES_ROOT, component::ProgIdClassKey());
     if (!classOfName || _wcsicmp(classOfName->c_str(), kClassIdText) != 0) {
         result.detail = L"The add-in's name " + std::wstring(kProgId) +
                         L" is not registered, or names another class: the host cannot find "
                         L"the add-in by its name.";
         return result;
     }
-    const std::optional<RegistryValue> model =
-        ReadRegistryValue(HKEY_CLASSES_ROOT, kClassKey + L"\\InprocServer32", L"ThreadingModel");
-    if (!model || model->text != L"Apartment") {
+    const std::optional<RegistryValue> model = ReadRegistryValue(
+        HKEY_CLASSES_ROOT, component::ServerKey(), component::kThreadingModelName);
+    if (!model || model->text != component::kThreadingModel) {
         result.detail = L"The add-in is registered without its threading model \"Apartment\".";
         return result;
     }
@@ -60,6 +61,13 @@ CheckResult Registration(std::wstring& serverPath) {
     return result;
 }
 
+// The version of this check's own release, as a file's version block gives it.
+const std::wstring kReleaseVersion =
+    std::to_wstring(BREVON_VERSION_MAJOR) + L"." + std::to_wstring(BREVON_VERSION_MINOR) + L"." +
+    std::to_wstring(BREVON_VERSION_BUILD) + L"." + std::to_wstring(BREVON_VERSION_REVISION);
+
+// The registered file against this check's release, by version and signer, wherever it lies:
+// a file of the release away from the check is one the package does not manage.
 CheckResult ServerFile(const std::wstring& serverPath) {
     CheckResult result{"add-in-file", Outcome::Problem, {}, kReinstall};
     if (!FileExists(serverPath)) {
@@ -67,26 +75,43 @@ CheckResult ServerFile(const std::wstring& serverPath) {
         return result;
     }
     const std::wstring version = FileVersion(serverPath).value_or(L"unknown");
-    const std::wstring beside = ThisProgramFolder() + L"\\" + kDllName;
-    result.outcome = Outcome::Ok;
-    if (!FileExists(beside)) {
-        result.detail = L"The add-in file " + serverPath + L" is there, version " + version +
-                        L" (no add-in file beside this check to compare it with).";
-    } else if (SameFile(serverPath, beside)) {
+    const std::wstring program = win32::ModuleFileName(nullptr);
+    const std::wstring folder = win32::FolderOfFile(program);
+    const std::wstring beside =
+        folder + (folder.empty() || folder.back() == L'\\' ? L"" : L"\\") + kDllName;
+    const bool installedHere = SameFile(serverPath, beside);
+    const std::wstring otherCopy =
+        L"Another copy of the add-in is registered. Uninstall the other copy, then " +
+        std::wstring(kReinstall);
+    if (version != kReleaseVersion) {
+        result.detail = L"The registered add-in file " + serverPath + L" is version " + version +
+                        L", not of this check's release (version " + kReleaseVersion + L").";
+        if (!installedHere) result.advice = otherCopy;
+        return result;
+    }
+    // Compared only when the check itself is signed, as a release is.
+    const std::wstring releaseSigner = InspectSignature(program).signer;
+    const std::wstring signer = InspectSignature(serverPath).signer;
+    if (!releaseSigner.empty() && signer != releaseSigner) {
+        result.detail = L"The registered add-in file " + serverPath + L", version " + version +
+                        L", is signed by " +
+                        (signer.empty() ? std::wstring(L"no one") : L"\"" + signer + L"\"") +
+                        L", not by the signer of this check's release, \"" + releaseSigner + L"\".";
+        if (!installedHere) result.advice = otherCopy;
+        return result;
+    }
+    if (installedHere) {
+        result.outcome = Outcome::Ok;
         result.detail = L"The add-in file " + serverPath + L" is there, version " + version +
                         L", the one installed with this check.";
-    } else {
-        const std::wstring besideVersion = FileVersion(beside).value_or(L"unknown");
-        result.detail = L"The registered add-in file is " + serverPath + L", version " + version +
-                        L", not the one installed with this check (" + beside + L", version " +
-                        besideVersion + L").";
-        if (besideVersion != version) {
-            result.outcome = Outcome::Problem;
-            result.advice =
-                L"Another copy of the add-in is registered. Uninstall the other copy, then " +
-                std::wstring(kReinstall);
-        }
+        return result;
     }
+    result.outcome = Outcome::Note;
+    result.detail = L"The registered add-in file is " + serverPath + L", version " + version +
+                    L", of this check's release but not the one installed with it (" + beside +
+                    L"): the package does not manage that file.";
+    result.advice =
+        L"If that copy is not meant to be used, uninstall it, then " + std::wstring(kReinstall);
     return result;
 }
 
@@ -167,10 +192,8 @@ CheckResult Creation() {
 
 CheckResult TypeLibrary() {
     CheckResult result{"add-in-type-library", Outcome::Problem, {}, kReinstall};
-    const std::wstring key = std::wstring(L"TypeLib\\") + component::kLibraryIdText + L"\\" +
-                             std::to_wstring(component::kLibraryMajor) + L"." +
-                             std::to_wstring(component::kLibraryMinor) + L"\\0\\win32";
-    const std::optional<std::wstring> file = RegistryDefaultText(HKEY_CLASSES_ROOT, key);
+    const std::optional<std::wstring> file =
+        RegistryDefaultText(HKEY_CLASSES_ROOT, component::LibraryFileKey());
     if (!file) {
         result.detail = L"The add-in's type library is not registered.";
         return result;

@@ -6,6 +6,8 @@
 // could not run.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <objbase.h>
 
 #include <cstdio>
@@ -36,6 +38,7 @@ struct Options {
     std::optional<std::wstring> part;
 };
 
+// The texts hold their CR LF already: the standard output must not add a CR of its own.
 void Write(const std::string& utf8) {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);
@@ -74,6 +77,7 @@ std::optional<Options> ParseArguments(int count, wchar_t** arguments) {
 
 int wmain(int count, wchar_t** arguments) {
     using namespace brevon::check;
+    _setmode(_fileno(stdout), _O_BINARY);
     const std::optional<Options> options = ParseArguments(count, arguments);
     if (!options) {
         WriteText(kUsage);

@@ -6,9 +6,29 @@
 
 #include <vector>
 
+#include "platform/win32/com/Unique.h"
+
 namespace brevon::check {
 
 namespace {
+
+void CloseStore(HCERTSTORE store) noexcept {
+    CertCloseStore(store, 0);
+}
+void CloseMessage(HCRYPTMSG message) noexcept {
+    CryptMsgClose(message);
+}
+void FreeCertificate(PCCERT_CONTEXT certificate) noexcept {
+    CertFreeCertificateContext(certificate);
+}
+void FreeChain(PCCERT_CHAIN_CONTEXT chain) noexcept {
+    CertFreeCertificateChain(chain);
+}
+
+using UniqueStore = win32::Unique<win32::HandleTraits<HCERTSTORE, CloseStore>>;
+using UniqueMessage = win32::Unique<win32::HandleTraits<HCRYPTMSG, CloseMessage>>;
+using UniqueCertificate = win32::Unique<win32::HandleTraits<PCCERT_CONTEXT, FreeCertificate>>;
+using UniqueChain = win32::Unique<win32::HandleTraits<PCCERT_CHAIN_CONTEXT, FreeChain>>;
 
 HRESULT VerifyTrust(const std::wstring& path) {
     WINTRUST_FILE_INFO file{};
@@ -63,46 +83,43 @@ bool EndsAtUntrustedRoot(PCCERT_CONTEXT certificate) {
         return true;
     CERT_CHAIN_PARA parameters{};
     parameters.cbSize = sizeof parameters;
-    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    UniqueChain chain;
     if (!CertGetCertificateChain(nullptr, certificate, nullptr, certificate->hCertStore,
-                                 &parameters, 0, nullptr, &chain) ||
+                                 &parameters, 0, nullptr, chain.Put()) ||
         !chain)
         return true;
-    const DWORD errors = chain->TrustStatus.dwErrorStatus;
-    CertFreeCertificateChain(chain);
+    const DWORD errors = chain.Get()->TrustStatus.dwErrorStatus;
     return (errors & (CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN)) != 0;
 }
 
 // The certificate that signed the file, from the signature embedded in it.
 void ReadSigner(const std::wstring& path, SignatureFinding& finding) {
-    HCERTSTORE store = nullptr;
-    HCRYPTMSG message = nullptr;
+    UniqueStore store;
+    UniqueMessage message;
     if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(),
                           CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED, CERT_QUERY_FORMAT_FLAG_BINARY,
-                          0, nullptr, nullptr, nullptr, &store, &message, nullptr))
+                          0, nullptr, nullptr, nullptr, store.Put(), message.Put(), nullptr))
         return;
     DWORD size = 0;
-    if (CryptMsgGetParam(message, CMSG_SIGNER_INFO_PARAM, 0, nullptr, &size) && size > 0) {
+    if (CryptMsgGetParam(message.Get(), CMSG_SIGNER_INFO_PARAM, 0, nullptr, &size) && size > 0) {
         std::vector<BYTE> buffer(size);
-        if (CryptMsgGetParam(message, CMSG_SIGNER_INFO_PARAM, 0, buffer.data(), &size)) {
+        if (CryptMsgGetParam(message.Get(), CMSG_SIGNER_INFO_PARAM, 0, buffer.data(), &size)) {
             const auto* signer = reinterpret_cast<const CMSG_SIGNER_INFO*>(buffer.data());
             CERT_INFO wanted{};
             wanted.Issuer = signer->Issuer;
             wanted.SerialNumber = signer->SerialNumber;
-            if (PCCERT_CONTEXT certificate =
-                    CertFindCertificateInStore(store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
-                                               CERT_FIND_SUBJECT_CERT, &wanted, nullptr)) {
+            const UniqueCertificate certificate(
+                CertFindCertificateInStore(store.Get(), X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
+                                           CERT_FIND_SUBJECT_CERT, &wanted, nullptr));
+            if (certificate) {
                 wchar_t name[512] = {};
-                CertGetNameStringW(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name,
-                                   512);
+                CertGetNameStringW(certificate.Get(), CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr,
+                                   name, 512);
                 finding.signer = name;
-                finding.untrustedRoot = EndsAtUntrustedRoot(certificate);
-                CertFreeCertificateContext(certificate);
+                finding.untrustedRoot = EndsAtUntrustedRoot(certificate.Get());
             }
         }
     }
-    CryptMsgClose(message);
-    CertCloseStore(store, 0);
 }
 
 }  // namespace

@@ -12,10 +12,9 @@
 #include "check/win32/StatusText.h"
 #include "lookup/ArmSoftwareEntry.h"
 #include "lookup/mRegistryStuff.h"
-#include "platform/MessageBoxes.h"
+#include "platform/win32/ScriptingFileSystem.h"
 #include "platform/win32/VbSettingsStore.h"
 #include "platform/win32/Win32Registry.h"
-#include "platform/win32/com/ComPtr.h"
 #include "platform/win32/com/Unique.h"
 #include "settings/PartDirectorySetting.h"
 
@@ -24,21 +23,17 @@ namespace brevon::check {
 namespace {
 
 const std::wstring kArmKeyShown = std::wstring(L"HKEY_LOCAL_MACHINE\\") + kArmSoftwareKey;
-const std::wstring kSettingPath =
-    std::wstring(L"Software\\VB and VBA Program Settings\\") + kAppTitle + L"\\" + kSettingSection;
-
-// The add-in's own lookup shows a box when the entry is missing; here it is only noted.
-class NoBoxes final : public MessageBoxes {
-  public:
-    void Show(const std::wstring&, const std::wstring&, MessageIcon) override {}
-};
 
 CheckResult ArmSoftwareEntry(std::wstring& folder) {
     constexpr wchar_t kRepair[] =
         L"Install or repair Orvanis 2.2 on this station: the add-in finds the arm's Armdata "
         L"folder through this entry.";
     CheckResult result{"arm-software-entry", Outcome::Problem, {}, kRepair};
-    if (!RegistryKeyExists(HKEY_LOCAL_MACHINE, kArmSoftwareKey)) {
+    // The folder exactly as the add-in reads it; the value's own type and size only to show.
+    win32::Win32Registry registry;
+    const mRegistryStuff::ArmSoftwareEntryRead entry =
+        mRegistryStuff::ReadArmSoftwareEntry(registry);
+    if (!entry.keyFound) {
         result.detail =
             L"The arm software's registry entry is missing: " + kArmKeyShown + L" does not exist.";
         return result;
@@ -53,7 +48,7 @@ CheckResult ArmSoftwareEntry(std::wstring& folder) {
     const std::wstring shown = kArmKeyShown + L" \"" + kArmSoftwareDirectoryValue + L"\" (" +
                                RegistryTypeName(value->type) + L", " +
                                std::to_wstring(value->size) + L" bytes)";
-    if (value->type != REG_SZ) {
+    if (!entry.folder) {
         result.detail = L"The arm software's entry " + shown +
                         L" is not plain text (REG_SZ), so the add-in cannot read it.";
         result.advice =
@@ -61,7 +56,7 @@ CheckResult ArmSoftwareEntry(std::wstring& folder) {
             L"software's folder, or repair Orvanis 2.2.";
         return result;
     }
-    folder = value->text;
+    folder = *entry.folder;
     result.outcome = Outcome::Ok;
     result.detail = L"The arm software's entry " + shown + L" = \"" + folder + L"\".";
     return result;
@@ -87,13 +82,9 @@ CheckResult ArmFolders(const std::wstring& folder) {
 
 // Held open for writing by someone else: asking to read while refusing others' writing fails.
 bool HeldOpenForWriting(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        CloseHandle(file);
-        return false;
-    }
-    return GetLastError() == ERROR_SHARING_VIOLATION;
+    const win32::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !file && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 CheckResult PartChangeFile(const std::wstring& path) {
@@ -150,22 +141,32 @@ int PartFoldersWithDocument(const std::wstring& directory) {
     return count;
 }
 
+// Where the directory in force comes from, as the settings store's type rule decides.
+std::wstring Whence(const std::optional<win32::StoredSetting>& stored,
+                    const std::wstring& directory) {
+    if (!stored) return L"no setting stored: the default";
+    if (!win32::VbSettingsStore::IsSettingType(stored->type))
+        return L"its setting is " + StoredAsWords(stored->type) +
+               L": the add-in uses the default " + kDefaultPartDirectory;
+    return directory.empty() ? L"its setting, which is empty" : L"its setting";
+}
+
 CheckResult PartsDirectory(HKEY userRoot, const std::wstring& user) {
     CheckResult result{"parts-directory", Outcome::Problem, {}, {}};
     win32::VbSettingsStore settings(userRoot);
     const std::wstring directory = LoadPartDirectory(settings);
-    const std::optional<RegistryValue> stored =
-        ReadRegistryValue(userRoot, kSettingPath, kSettingKey);
-    const std::wstring whence =
-        stored && stored->type == REG_SZ ? L"its setting" : L"no setting stored: the default";
-    const std::wstring head =
-        L"Parts directory of " + user + L": " + directory + L" (" + whence + L")";
+    const std::optional<win32::StoredSetting> stored =
+        settings.Find(kAppTitle, kSettingSection, kSettingKey);
+    const std::wstring head = L"Parts directory of " + user + L": " +
+                              (directory.empty() ? L"\"\"" : directory) + L" (" +
+                              Whence(stored, directory) + L")";
     if (!FolderExists(directory)) {
         result.detail = head + L" does not exist.";
         result.advice =
             L"Start the host as that user: the add-in asks for the folder. Or set it for the "
             L"user in HKEY_CURRENT_USER\\" +
-            kSettingPath + L", value " + kSettingKey + L".";
+            win32::VbSettingsStore::SectionPath(kAppTitle, kSettingSection) + L", value " +
+            kSettingKey + L".";
         return result;
     }
     result.outcome = Outcome::Ok;
@@ -178,17 +179,16 @@ CheckResult PartsDirectory(HKEY userRoot, const std::wstring& user) {
 
 // "DOMAIN\name" of a profile's security identifier; the identifier itself if it has no name.
 std::wstring AccountOf(const std::wstring& sidText) {
-    PSID sid = nullptr;
-    if (!ConvertStringSidToSidW(sidText.c_str(), &sid)) return sidText;
+    win32::UniqueLocal<PSID> sid;
+    if (!ConvertStringSidToSidW(sidText.c_str(), sid.Put())) return sidText;
     wchar_t name[256] = {};
     wchar_t domain[256] = {};
     DWORD nameSize = 256;
     DWORD domainSize = 256;
     SID_NAME_USE use{};
     std::wstring account = sidText;
-    if (LookupAccountSidW(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
+    if (LookupAccountSidW(nullptr, sid.Get(), name, &nameSize, domain, &domainSize, &use))
         account = *domain ? std::wstring(domain) + L"\\" + name : std::wstring(name);
-    LocalFree(sid);
     return account;
 }
 
@@ -200,10 +200,7 @@ void CheckArmSoftware(std::vector<CheckResult>& out) {
     if (folder.empty()) return;
     out.push_back(ArmFolders(folder));
     // The path exactly as the add-in builds it.
-    win32::Win32Registry registry;
-    NoBoxes boxes;
-    const std::wstring path = mRegistryStuff::GetBvnPath(registry, boxes);
-    if (!path.empty()) out.push_back(PartChangeFile(path));
+    out.push_back(PartChangeFile(mRegistryStuff::PartChangeFilePath(folder)));
 }
 
 void CheckPartsDirectories(std::vector<CheckResult>& out, bool everyUser) {
@@ -229,20 +226,16 @@ void CheckPartsDirectories(std::vector<CheckResult>& out, bool everyUser) {
 }
 
 void CheckFileServices(std::vector<CheckResult>& out) {
-    CLSID fileSystemClass{};
-    HRESULT status = CLSIDFromProgID(L"Scripting.FileSystemObject", &fileSystemClass);
-    win32::ComPtr<IUnknown> fileSystem;
-    if (SUCCEEDED(status))
-        status = CoCreateInstance(fileSystemClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                  fileSystem.PutVoid());
+    const win32::FileServicesChoice choice = win32::ChooseFileServices();
     out.push_back(
         {"file-services",
          Outcome::Ok,
-         SUCCEEDED(status)
+         choice.Scripting()
              ? std::wstring(L"The scripting runtime's file-system object is available; the "
                             L"add-in uses it.")
              : L"The scripting runtime's file-system object cannot be created here (" +
-                   StatusText(status) + L"): the add-in uses its own file services instead.",
+                   StatusText(choice.scriptingStatus) +
+                   L"): the add-in uses its own file services instead.",
          {}});
 }
 
@@ -260,7 +253,7 @@ void CheckPart(std::vector<CheckResult>& out, const std::wstring& partName) {
         result.advice =
             L"Have the arm software name the part without \"..\", drive letters, "
             L"device names or trailing dots.";
-    } else if (!FileExists(document)) {
+    } else if (!win32::ChooseFileServices().fileSystem->FileExists(document)) {
         result.detail = head + L"there is no document at " + document +
                         L"; the add-in would say \"Cannot Find The Folder " + document + L"\".";
         result.advice =

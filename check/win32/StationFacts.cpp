@@ -1,7 +1,9 @@
 #include "check/win32/StationFacts.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "platform/win32/RegistryValueRead.h"
 #include "platform/win32/com/Unique.h"
 
 namespace brevon::check {
@@ -16,27 +18,17 @@ std::optional<RegistryValue> ReadRegistryValue(HKEY root, const std::wstring& pa
     win32::UniqueKey key;
     if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS)
         return std::nullopt;
-    RegistryValue value;
-    LSTATUS status = RegQueryValueExW(key.Get(), name, nullptr, &value.type, nullptr, &value.size);
-    std::vector<BYTE> bytes;
-    for (int attempt = 0; attempt < 8 && status == ERROR_SUCCESS; ++attempt) {
-        bytes.assign(value.size + sizeof(wchar_t), 0);
-        DWORD size = value.size;
-        status = RegQueryValueExW(key.Get(), name, nullptr, &value.type, bytes.data(), &size);
-        if (status == ERROR_MORE_DATA) {
-            value.size = size;
-            status = ERROR_SUCCESS;
-            continue;
-        }
-        value.size = size;
-        break;
-    }
-    if (status != ERROR_SUCCESS) return std::nullopt;
+    std::vector<wchar_t> buffer;
+    const win32::RegistryValueRead read =
+        win32::ReadRegistryValueInto(buffer, L'\0', [&](BYTE* data, DWORD* size, DWORD* type) {
+            return RegQueryValueExW(key.Get(), name, nullptr, type, data, size);
+        });
+    if (read.status != ERROR_SUCCESS) return std::nullopt;
+    RegistryValue value{read.type, read.size, {}};
     if (value.type == REG_SZ || value.type == REG_EXPAND_SZ) {
-        std::size_t length = value.size / sizeof(wchar_t);
-        const auto* characters = reinterpret_cast<const wchar_t*>(bytes.data());
-        while (length > 0 && characters[length - 1] == L'\0') --length;
-        value.text.assign(characters, length);
+        std::size_t length = std::min<std::size_t>(value.size / sizeof(wchar_t), buffer.size());
+        while (length > 0 && buffer[length - 1] == L'\0') --length;
+        value.text.assign(buffer.data(), length);
     }
     return value;
 }
@@ -65,6 +57,25 @@ std::wstring RegistryTypeName(DWORD type) {
             return L"REG_QWORD";
         default:
             return L"type " + std::to_wstring(type);
+    }
+}
+
+std::wstring StoredAsWords(DWORD type) {
+    switch (type) {
+        case REG_DWORD:
+        case REG_DWORD_BIG_ENDIAN:
+        case REG_QWORD:
+            return L"stored as a number, not text";
+        case REG_BINARY:
+            return L"stored as binary data, not text";
+        case REG_MULTI_SZ:
+            return L"stored as a list of texts, not text";
+        case REG_EXPAND_SZ:
+            return L"stored as text to expand (REG_EXPAND_SZ), not plain text";
+        case REG_NONE:
+            return L"stored without a type, not as text";
+        default:
+            return L"stored as a value of type " + std::to_wstring(type) + L", not text";
     }
 }
 
@@ -99,14 +110,11 @@ namespace {
 
 // Opened for its identity only: no access, every sharing, so nobody else is hindered.
 std::optional<BY_HANDLE_FILE_INFORMATION> IdentityOf(const std::wstring& path) {
-    const HANDLE file =
+    const win32::UniqueFile file(
         CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION information{};
-    const BOOL known = GetFileInformationByHandle(file, &information);
-    CloseHandle(file);
-    if (!known) return std::nullopt;
+    if (!file || !GetFileInformationByHandle(file.Get(), &information)) return std::nullopt;
     return information;
 }
 
@@ -117,22 +125,6 @@ bool SameFile(const std::wstring& first, const std::wstring& second) {
     const auto b = IdentityOf(second);
     return a && b && a->dwVolumeSerialNumber == b->dwVolumeSerialNumber &&
            a->nFileIndexHigh == b->nFileIndexHigh && a->nFileIndexLow == b->nFileIndexLow;
-}
-
-std::wstring ThisProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const auto separator = path.find_last_of(L"\\/");
-    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }
 
 std::wstring StationName() {

@@ -23,6 +23,8 @@ std::optional<std::wstring> RegistryDefaultText(HKEY root, const std::wstring& p
 
 // "REG_SZ", "REG_DWORD", ...
 std::wstring RegistryTypeName(DWORD type);
+// How a value of `type` is kept, said against plain text: "stored as a number, not text".
+std::wstring StoredAsWords(DWORD type);
 
 bool FileExists(const std::wstring& path);
 bool FolderExists(const std::wstring& path);
@@ -31,7 +33,6 @@ std::optional<std::wstring> FileVersion(const std::wstring& path);
 // The same file under two names (compared by the file system, not by text).
 bool SameFile(const std::wstring& first, const std::wstring& second);
 
-std::wstring ThisProgramFolder();
 std::wstring StationName();
 std::wstring UserName();
 

@@ -71,14 +71,20 @@ std::shared_ptr<FileSystem> CreateScriptingFileSystem() {
     return std::make_shared<ScriptingFileSystem>(std::move(fileSystem));
 }
 
-std::shared_ptr<FileSystem> ScriptingFileSystemFactory::Create() {
+FileServicesChoice ChooseFileServices() {
     try {
-        return CreateScriptingFileSystem();
+        return {CreateScriptingFileSystem(), S_OK};
     } catch (const Failure& failure) {
-        ReportFailure(L"Creating Scripting.FileSystemObject", failure.status(),
-                      "the add-in's own file-system object serves instead");
+        return {std::make_shared<Win32FileSystem>(), failure.status()};
     }
-    return std::make_shared<Win32FileSystem>();
+}
+
+std::shared_ptr<FileSystem> ScriptingFileSystemFactory::Create() {
+    FileServicesChoice choice = ChooseFileServices();
+    if (!choice.Scripting())
+        ReportFailure(L"Creating Scripting.FileSystemObject", choice.scriptingStatus,
+                      "the add-in's own file-system object serves instead");
+    return std::move(choice.fileSystem);
 }
 
 }  // namespace brevon::win32

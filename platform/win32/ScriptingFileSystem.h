@@ -1,6 +1,8 @@
 #pragma once
 // The platform's scripting file-system object (Scripting.FileSystemObject) behind the
 // file-system port, and the factory that falls back on our own object where it is missing.
+#include <windows.h>
+
 #include <memory>
 
 #include "platform/FileSystem.h"
@@ -10,6 +12,15 @@ namespace brevon::win32 {
 // A new scripting object; fails with the status of its creation or of the request for its
 // IFileSystem3 interface.
 std::shared_ptr<FileSystem> CreateScriptingFileSystem();
+
+// The file services the factory chooses, and why: the scripting object when it can be
+// created (status S_OK), else our own Win32FileSystem with the status of the attempt.
+struct FileServicesChoice {
+    std::shared_ptr<FileSystem> fileSystem;
+    HRESULT scriptingStatus = S_OK;
+    bool Scripting() const noexcept { return SUCCEEDED(scriptingStatus); }
+};
+FileServicesChoice ChooseFileServices();
 
 class ScriptingFileSystemFactory final : public FileSystemFactory {
   public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Failure.h"
+#include "platform/win32/RegistryValueRead.h"
 #include "platform/win32/com/Unique.h"
 #include "platform/win32/com/Win32Status.h"
 
@@ -21,38 +22,42 @@ bool IsName(const std::wstring& text) {
     return !text.empty() && text.find(L'\0') == std::wstring::npos;
 }
 
-std::wstring SectionPath(const std::wstring& appName, const std::wstring& section) {
+}  // namespace
+
+std::wstring VbSettingsStore::SectionPath(const std::wstring& appName,
+                                          const std::wstring& section) {
     return kStoreRoot + appName + L"\\" + section;
 }
 
-}  // namespace
+std::optional<StoredSetting> VbSettingsStore::Find(const std::wstring& appName,
+                                                   const std::wstring& section,
+                                                   const std::wstring& key) {
+    if (!IsName(appName) || !IsName(section) || !IsName(key)) return std::nullopt;
+    UniqueKey sectionKey;
+    if (RegOpenKeyExW(userRoot_, SectionPath(appName, section).c_str(), 0, KEY_QUERY_VALUE,
+                      sectionKey.Put()) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::vector<wchar_t> buffer;
+    const RegistryValueRead read =
+        ReadRegistryValueInto(buffer, L'\0', [&](BYTE* data, DWORD* size, DWORD* type) {
+            return RegQueryValueExW(sectionKey.Get(), key.c_str(), nullptr, type, data, size);
+        });
+    if (read.status != ERROR_SUCCESS) return std::nullopt;
+    StoredSetting stored{read.type, {}};
+    if (IsSettingType(read.type)) {
+        std::size_t length = std::min<std::size_t>(read.size / sizeof(wchar_t), buffer.size());
+        if (length > 0 && buffer[length - 1] == L'\0') --length;
+        stored.text.assign(buffer.data(), length);
+    }
+    return stored;
+}
 
 std::wstring VbSettingsStore::GetSetting(const std::wstring& appName, const std::wstring& section,
                                          const std::wstring& key,
                                          const std::wstring& defaultValue) {
-    if (!IsName(appName) || !IsName(section) || !IsName(key)) return defaultValue;
-    UniqueKey sectionKey;
-    if (RegOpenKeyExW(userRoot_, SectionPath(appName, section).c_str(), 0, KEY_QUERY_VALUE,
-                      sectionKey.Put()) != ERROR_SUCCESS)
-        return defaultValue;
-    DWORD type = 0;
-    DWORD size = 0;
-    LSTATUS status =
-        RegQueryValueExW(sectionKey.Get(), key.c_str(), nullptr, &type, nullptr, &size);
-    std::vector<wchar_t> buffer;
-    // The value may change between the two calls; ask again with the size it now needs.
-    for (int attempt = 0; attempt < 8 && status == ERROR_SUCCESS && type == REG_SZ; ++attempt) {
-        buffer.assign(size / sizeof(wchar_t) + 1, L'\0');
-        size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        status = RegQueryValueExW(sectionKey.Get(), key.c_str(), nullptr, &type,
-                                  reinterpret_cast<BYTE*>(buffer.data()), &size);
-        if (status != ERROR_MORE_DATA) break;
-        status = ERROR_SUCCESS;
-    }
-    if (status != ERROR_SUCCESS || type != REG_SZ) return defaultValue;
-    std::size_t length = std::min<std::size_t>(size / sizeof(wchar_t), buffer.size());
-    if (length > 0 && buffer[length - 1] == L'\0') --length;
-    return std::wstring(buffer.data(), length);
+    const std::optional<StoredSetting> stored = Find(appName, section, key);
+    if (!stored || !IsSettingType(stored->type)) return defaultValue;
+    return stored->text;
 }
 
 void VbSettingsStore::SaveSetting(const std::wstring& appName, const std::wstring& section,

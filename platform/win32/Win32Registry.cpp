@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/RegistryStringBytes.h"
+#include "platform/win32/RegistryValueRead.h"
 #include "platform/win32/com/Unique.h"
 #include "platform/win32/com/Win32Status.h"
 
@@ -53,21 +54,15 @@ class Win32RegistryKey final : public RegistryKey {
     std::optional<std::wstring> ReadString(const std::wstring& valueName) override {
         const std::optional<std::string> name = ToCodePage(valueName);
         if (!name) return std::nullopt;
-        // The customary first read: 255 blanks, size 255, type 0.
+        // The customary first read: 255 blanks, size 255, type 0; a longer value is read
+        // whole, with the size it asks for.
         std::vector<char> buffer(255, ' ');
-        DWORD size = static_cast<DWORD>(buffer.size());
-        DWORD type = 0;
-        LSTATUS status = RegQueryValueExA(key_.Get(), name->c_str(), nullptr, &type,
-                                          reinterpret_cast<BYTE*>(buffer.data()), &size);
-        // A longer value is read whole, with the size it asks for (it may grow meanwhile).
-        for (int attempt = 0; status == ERROR_MORE_DATA && attempt < 8; ++attempt) {
-            buffer.assign(size, ' ');
-            type = 0;
-            status = RegQueryValueExA(key_.Get(), name->c_str(), nullptr, &type,
-                                      reinterpret_cast<BYTE*>(buffer.data()), &size);
-        }
-        const std::optional<std::string_view> bytes =
-            PlainStringBytes({buffer.data(), buffer.size()}, status == ERROR_SUCCESS, type, size);
+        const RegistryValueRead read =
+            ReadRegistryValueInto(buffer, ' ', [&](BYTE* data, DWORD* size, DWORD* type) {
+                return RegQueryValueExA(key_.Get(), name->c_str(), nullptr, type, data, size);
+            });
+        const std::optional<std::string_view> bytes = PlainStringBytes(
+            {buffer.data(), buffer.size()}, read.status == ERROR_SUCCESS, read.type, read.size);
         if (!bytes) return std::nullopt;
         return FromCodePage(bytes->data(), bytes->size());
     }

@@ -2,6 +2,7 @@
 
 #include "core/Failure.h"
 #include "platform/win32/com/Dispatch.h"
+#include "platform/win32/com/ModuleFile.h"
 #include "platform/win32/com/Unique.h"
 
 using brevon::win32::Bstr;
@@ -48,29 +49,16 @@ TLIBATTR AttributesOf(ITypeLib& library) {
 
 }  // namespace
 
-std::wstring ModulePath(HMODULE module) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) brevon::Fail(HRESULT_FROM_WIN32(GetLastError()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 ComPtr<ITypeLib> LoadModuleTypeLib(HMODULE module) {
     ComPtr<ITypeLib> library;
-    brevon::Check(LoadTypeLibEx(ModulePath(module).c_str(), REGKIND_NONE, library.Put()));
+    brevon::Check(
+        LoadTypeLibEx(brevon::win32::ModuleFileName(module).c_str(), REGKIND_NONE, library.Put()));
     return library;
 }
 
 HRESULT RegisterModule(HMODULE module, const ClassEntry* classes, size_t count) noexcept {
     try {
-        const std::wstring path = ModulePath(module);
+        const std::wstring path = brevon::win32::ModuleFileName(module);
         const ComPtr<ITypeLib> library = LoadModuleTypeLib(module);
         const std::wstring libid = GuidText(AttributesOf(*library.Get()).guid);
         for (size_t i = 0; i < count; ++i) RegisterClassKeys(classes[i], path, libid);

@@ -11,8 +11,6 @@
 
 namespace standin {
 
-std::wstring ModulePath(HMODULE module);
-
 // The type library carried by `module`, without registering it.
 brevon::win32::ComPtr<ITypeLib> LoadModuleTypeLib(HMODULE module);
 

@@ -69,13 +69,30 @@ export_key() {
   iconv -f UTF-16LE -t UTF-8 "$file" | tr -d '\r' | sed '1s/^\xEF\xBB\xBF//' | sed 1d
 }
 
-# The add-in's registration under ROOT (HKLM or HKCU): its class, programmatic identifier,
-# type library and interface, as reg exports them.
+# The add-in's registration under ROOT (HKLM or HKCU): the trees of its layout (its class,
+# programmatic identifier, type library and interface), as reg exports them.
 registration() {
   local root=$1 key
-  for key in "CLSID\\$class_id" "$prog_id" "TypeLib\\$library_id" "Interface\\$interface_id"; do
+  [ -n "${layout_trees:-}" ] || layout_trees=$(win "$layout" trees)
+  while read -r key; do
     export_key "$root\\Software\\Classes\\$key"
-  done
+  done <<<"$layout_trees"
+}
+# check_layout_rows "what" ROOT MODULE EXPORT_FILE: the class's rows of the layout, for the
+# module at the Windows path MODULE, are each in EXPORT_FILE (as `registration` writes it).
+check_layout_rows() {
+  local rows missing
+  rows=$(win "$layout" rows "$2" "$3" | sort)
+  missing=$(comm -23 <(printf '%s\n' "$rows") \
+    <(awk '/^\[/ { key = $0; next } NF { print key "|" $0 }' "$4" | sort))
+  if [ -z "$rows" ]; then
+    fail "$1: the layout gave no rows"
+  elif [ -z "$missing" ]; then
+    pass "$1 ($(wc -l <<<"$rows") rows)"
+  else
+    fail "$1: missing"
+    printf '  %s\n' "$missing"
+  fi
 }
 
 # What regsvr32 registers for the module at WINDOWS_PATH, as `registration` prints it, under

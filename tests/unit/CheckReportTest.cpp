@@ -54,7 +54,7 @@ TEST(CheckReport, JsonSaysOkNoteAndAdviceOfEachCheck) {
               "{\"name\":\"host\",\"ok\":true,\"note\":true,\"detail\":\"no host\","
               "\"advice\":\"install\"},"
               "{\"name\":\"arm\",\"ok\":false,\"note\":false,\"detail\":\"missing\","
-              "\"advice\":\"fix\"}]}\n");
+              "\"advice\":\"fix\"}]}\r\n");
 }
 
 TEST(CheckReport, TextGivesAdviceOnlyWhereSomethingIsToBeDone) {

@@ -6,18 +6,13 @@
 #include "platform/win32/com/Dispatch.h"
 #include "platform/win32/com/Implements.h"
 #include "platform/win32/com/ModuleCount.h"
+#include "platform/win32/com/ModuleFile.h"
 #include "tools/demo/HostCallText.h"
 
 namespace brevon::demo {
 namespace {
 
 constexpr wchar_t kAddInModule[] = L"DI4300BrevonAddIn.dll";
-
-std::wstring ModulePath(HMODULE module) {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH);
-    return std::wstring(path, length);
-}
 
 const wchar_t* Truth(VARIANT_BOOL value) {
     if (value == VARIANT_TRUE) return L"True";
@@ -44,7 +39,7 @@ void DemoHost::Create() {
     Check(object.As(addIn_));
     addInModule_ = GetModuleHandleW(kAddInModule);
     transcript_.Write(Source::Demo, L"created " + std::wstring(kAddInProgId) + L" from " +
-                                        ModulePath(addInModule_) +
+                                        win32::ModuleFileName(addInModule_) +
                                         L"; it offers IPowerSolutionAddIn");
 
     Check(CoCreateInstance(CLSID_StandInAddInManager, nullptr, CLSCTX_INPROC_SERVER,
@@ -53,8 +48,9 @@ void DemoHost::Create() {
     observer_ = win32::Make<testing::HostObserver>(
         journal_, [this](const testing::Sighting& sighting) { Tell(sighting); });
     Check(host_->SetObserver(observer_.Get()));
-    transcript_.Write(Source::Demo, L"created the stand-in host's add-in manager from " +
-                                        ModulePath(GetModuleHandleW(kStandInHostModule)));
+    transcript_.Write(Source::Demo,
+                      L"created the stand-in host's add-in manager from " +
+                          win32::ModuleFileName(GetModuleHandleW(kStandInHostModule)));
 }
 
 HRESULT DemoHost::Connect(LONG cookie, VARIANT_BOOL* answer) {

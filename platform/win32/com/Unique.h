@@ -88,6 +88,9 @@ inline void CloseSearch(HANDLE search) noexcept {
     FindClose(search);
 }
 inline constexpr INT_PTR kInvalidHandle = -1;  // INVALID_HANDLE_VALUE
+inline void FreeLocalMemory(void* memory) noexcept {
+    LocalFree(memory);
+}
 
 using UniqueKey = Unique<HandleTraits<HKEY, CloseKey>>;
 using UniqueFont = Unique<HandleTraits<HFONT, DeleteGdiObject>>;
@@ -100,6 +103,10 @@ using UniqueHandle = Unique<HandleTraits<HANDLE, CloseKernelHandle>>;
 // A file's or a folder's handle from CreateFile.
 using UniqueFile = Unique<HandleTraits<HANDLE, CloseKernelHandle, kInvalidHandle>>;
 using UniqueFindHandle = Unique<HandleTraits<HANDLE, CloseSearch, kInvalidHandle>>;
+// Memory the system allocated for the caller with LocalAlloc (a converted security
+// identifier, a formatted message), as the pointer type it comes as.
+template <typename Pointer>
+using UniqueLocal = Unique<HandleTraits<Pointer, FreeLocalMemory>>;
 using UniqueVariant = Unique<VariantTraits>;
 
 // Selects a GDI object into a device context and puts the previous one back when it goes.

@@ -1,7 +1,8 @@
 // BrevonCheck.exe against stations in known states, each made in this test's prefix:
-//   brevon_check_tests <signed DI4300BrevonAddIn.dll> <BrevonCheck.exe>
-//                      <unsigned DI4300BrevonAddIn.dll> [gtest options]
-// A station in order has the signed add-in, as a release installs it.
+//   brevon_check_tests <signed DI4300BrevonAddIn.dll> <signed BrevonCheck.exe>
+//                      <unsigned DI4300BrevonAddIn.dll> <older signed DI4300BrevonAddIn.dll>
+//                      <DI4300BrevonAddIn.dll signed by another signer> [gtest options]
+// A station in order has the signed add-in beside the check, as a release installs them.
 #include <windows.h>
 
 #include <cstdio>
@@ -18,6 +19,8 @@ namespace {
 std::wstring gAddInSource;
 std::wstring gUnsignedAddInSource;
 std::wstring gCheckSource;
+std::wstring gOlderAddInSource;
+std::wstring gOtherSignerAddInSource;
 
 constexpr wchar_t kInstallFolder[] = L"C:\\Program Files\\Brevon";
 constexpr wchar_t kAddIn[] = L"C:\\Program Files\\Brevon\\DI4300BrevonAddIn.dll";
@@ -26,6 +29,8 @@ constexpr wchar_t kArmKey[] = L"Software\\Tarvik\\Orvanis\\2.2\\General";
 constexpr wchar_t kSettingKey[] =
     L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn\\General";
 constexpr wchar_t kPartChangeFile[] = L"C:\\Orvanis\\Armdata\\Brevon.txt";
+constexpr wchar_t kOtherFolder[] = L"C:\\Elsewhere";
+constexpr wchar_t kOtherAddIn[] = L"C:\\Elsewhere\\DI4300BrevonAddIn.dll";
 
 std::wstring WindowsPath(std::wstring path) {
     if (path.empty() || path.front() != L'/') return path;
@@ -41,6 +46,17 @@ void SetText(HKEY root, const wchar_t* path, const wchar_t* name, const std::wst
               ERROR_SUCCESS);
     RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+// A value of any type, of exactly these bytes.
+void SetBytes(HKEY root, const wchar_t* path, const wchar_t* name, DWORD type,
+              const std::string& bytes) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                   static_cast<DWORD>(bytes.size()));
     RegCloseKey(key);
 }
 
@@ -98,6 +114,30 @@ struct CheckRun {
     std::string output;
 };
 
+// The check with its output going to `output` (a pipe's write end or a file); the exit status.
+DWORD StartCheck(const std::wstring& arguments, HANDLE output, const std::function<void()>& drain) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + std::wstring(kCheck) + L"\" " + arguments;
+    DWORD exitStatus = 99;
+    const BOOL started = CreateProcessW(kCheck, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+    CloseHandle(output);
+    if (started) {
+        drain();
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &exitStatus);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    return exitStatus;
+}
+
 CheckRun RunCheck(const std::wstring& arguments) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -105,28 +145,33 @@ CheckRun RunCheck(const std::wstring& arguments) {
     CheckRun run;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION process{};
-    std::wstring commandLine = L"\"" + std::wstring(kCheck) + L"\" " + arguments;
-    const BOOL started = CreateProcessW(kCheck, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
-    CloseHandle(writeEnd);
-    if (started) {
+    run.exitStatus = StartCheck(arguments, writeEnd, [&] {
         char buffer[4096];
         DWORD read = 0;
         while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0)
             run.output.append(buffer, read);
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, &run.exitStatus);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
+    });
     CloseHandle(readEnd);
+    return run;
+}
+
+// The check's output redirected to a file, as "BrevonCheck > report.txt" makes it.
+CheckRun RunCheckIntoFile(const std::wstring& arguments) {
+    constexpr wchar_t kReport[] = L"C:\\report.txt";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    CheckRun run;
+    const HANDLE file = CreateFileW(kReport, GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return run;
+    run.exitStatus = StartCheck(arguments, file, [] {});
+    const HANDLE reader = CreateFileW(kReport, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(reader, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        run.output.append(buffer, read);
+    CloseHandle(reader);
+    DeleteFileW(kReport);
     return run;
 }
 
@@ -192,6 +237,7 @@ void MakeStationInOrder() {
 void ClearStation() {
     CallRegistration("DllUnregisterServer");
     DeleteFileW(kAddIn);
+    DeleteFileW(kOtherAddIn);
     SetFileAttributesW(kPartChangeFile, FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(kPartChangeFile);
     RemoveDirectoryW(kPartChangeFile);
@@ -265,6 +311,16 @@ std::vector<StationCase> Cases() {
          L"",
          1,
          {{"PROBLEM", "arm-software-entry", "(REG_EXPAND_SZ, 22 bytes) is not plain text"}}},
+        {"arm software entry with a zero inside, read up to it as the add-in reads it",
+         [] {
+             const wchar_t text[] = L"C:\\Orvanis\0C:\\Elsewhere";
+             SetBytes(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", REG_SZ,
+                      std::string(reinterpret_cast<const char*>(text), sizeof text));
+         },
+         L"",
+         0,
+         {{"ok", "arm-software-entry", "(REG_SZ, 48 bytes) = \"C:\\Orvanis\"."},
+          {"ok", "arm-software-folder", "C:\\Orvanis and its Armdata folder exist"}}},
         {"arm software folder missing",
          [] { SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", L"D:\\Gone"); },
          L"",
@@ -288,6 +344,47 @@ std::vector<StationCase> Cases() {
          L"",
          1,
          {{"PROBLEM", "parts-directory", "C:\\Nowhere (its setting) does not exist"}}},
+        {"parts directory setting stored as a number",
+         [] {
+             SetBytes(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", REG_DWORD,
+                      std::string("\x07\0\0\0", 4));
+         },
+         L"",
+         1,
+         {{"PROBLEM", "parts-directory",
+           "C:\\Ruza\\Parts\\ (its setting is stored as a number, not text: the add-in uses the "
+           "default C:\\Ruza\\Parts\\) does not exist"}}},
+        {"parts directory setting empty",
+         [] { SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", L""); },
+         L"",
+         1,
+         {{"PROBLEM", "parts-directory", ": \"\" (its setting, which is empty) does not exist"}}},
+        {"an older release at the installed path",
+         [] { ASSERT_TRUE(CopyFileW(gOlderAddInSource.c_str(), kAddIn, FALSE)); },
+         L"",
+         1,
+         {{"PROBLEM", "add-in-file",
+           "Brevon\\DI4300BrevonAddIn.dll is version 1.0.0.0, not of this check's release"},
+          {"ok", "add-in-signature", "is signed by"}}},
+        {"another signer's add-in at the installed path",
+         [] { ASSERT_TRUE(CopyFileW(gOtherSignerAddInSource.c_str(), kAddIn, FALSE)); },
+         L"",
+         1,
+         {{"PROBLEM", "add-in-file",
+           "is signed by \"Someone else\", not by the signer of this check's release"}}},
+        {"this release registered from another folder",
+         [] {
+             CreateDirectoryW(kOtherFolder, nullptr);
+             ASSERT_TRUE(CopyFileW(gAddInSource.c_str(), kOtherAddIn, FALSE));
+             ASSERT_EQ(CallRegistration(kOtherAddIn, "DllRegisterServer"), S_OK);
+         },
+         L"",
+         0,
+         {{"note", "add-in-file",
+           "The registered add-in file is C:\\Elsewhere\\DI4300BrevonAddIn.dll"},
+          {"note", "add-in-file",
+           "not the one installed with it (C:\\Program Files\\Brevon\\DI4300BrevonAddIn.dll): the "
+           "package does not manage that file"}}},
         {"scripting runtime unregistered",
          [] { ASSERT_EQ(CallScriptingRuntime("DllUnregisterServer"), S_OK); },
          L"",
@@ -350,6 +447,30 @@ TEST_F(StationCheck, SeesAPartChangeFileHeldOpenWithoutDisturbingItsWriter) {
     EXPECT_EQ(std::string(content, read), "PART:P100\r\n");
 }
 
+// Every line ends in one CR LF, as a text file on the station does, whatever takes the output.
+TEST_F(StationCheck, EndsEachLineWithOneCrLfInAPipeAndInAFile) {
+    struct Output {
+        const char* what;
+        CheckRun run;
+    };
+    const Output outputs[] = {
+        {"text, piped", RunCheck(L"")},
+        {"text, into a file", RunCheckIntoFile(L"")},
+        {"JSON, into a file", RunCheckIntoFile(L"--json")},
+        {"usage, into a file", RunCheckIntoFile(L"--frobnicate")},
+    };
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.what);
+        const std::string& text = output.run.output;
+        ASSERT_GE(text.size(), 2u);
+        EXPECT_EQ(text.find("\r\r"), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             at = text.find('\n', at + 1))
+            EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "a bare LF at " << at << " in\n" << text;
+    }
+}
+
 TEST_F(StationCheck, RefusesArgumentsItDoesNotKnow) {
     const CheckRun run = RunCheck(L"--frobnicate");
     EXPECT_EQ(run.exitStatus, 2u);
@@ -362,14 +483,17 @@ int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the cases needs no module.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    if (argc != 4) {
+    if (argc != 6) {
         std::fprintf(stderr,
                      "usage: brevon_check_tests <signed DI4300BrevonAddIn.dll> <BrevonCheck.exe> "
-                     "<unsigned DI4300BrevonAddIn.dll>\n");
+                     "<unsigned DI4300BrevonAddIn.dll> <older signed DI4300BrevonAddIn.dll> "
+                     "<DI4300BrevonAddIn.dll of another signer>\n");
         return 2;
     }
     gAddInSource = WindowsPath(argv[1]);
     gCheckSource = WindowsPath(argv[2]);
     gUnsignedAddInSource = WindowsPath(argv[3]);
+    gOlderAddInSource = WindowsPath(argv[4]);
+    gOtherSignerAddInSource = WindowsPath(argv[5]);
     return brevon::testing::OnceEveryThreadHasStarted(RUN_ALL_TESTS());
 }

@@ -2,6 +2,7 @@
 
 #include "component/ComponentIdentity.h"
 #include "platform/win32/com/ComPtr.h"
+#include "platform/win32/com/ModuleFile.h"
 
 namespace brevon::test {
 
@@ -39,9 +40,7 @@ HMODULE AddInModule() {
 }
 
 std::wstring AddInModulePath() {
-    std::wstring path(MAX_PATH * 4, L'\0');
-    path.resize(GetModuleFileNameW(gModule, path.data(), static_cast<DWORD>(path.size())));
-    return path;
+    return win32::ModuleFileName(gModule);
 }
 
 const AddInExports& AddIn() {

@@ -362,7 +362,9 @@ class FaultSweep : public ::testing::TestWithParam<std::tuple<Scenario, Group>> 
         }
         EXPECT_TRUE(
             IsPrefix(Failures(run.eventAnswers, kInjected), Failures(reference.eventAnswers)))
-            << "an event failed that does not fail without the fault";
+            << "an event failed that does not fail without the fault: "
+            << ::testing::PrintToString(run.eventAnswers) << " against "
+            << ::testing::PrintToString(reference.eventAnswers);
         // It stopped at the failing call: what came before stays done, nothing is undone,
         // nothing more is done.
         EXPECT_TRUE(IsPrefix(run.actions, reference.actions))

@@ -1,5 +1,5 @@
 // The add-in DLL with the stand-in host under Wine:
-//   brevon_integration_tests <DI4300BrevonAddIn.dll> [gtest options]
+//   brevon_integration_tests <DI4300BrevonAddIn.dll> [<BrevonCheck.exe>] [gtest options]
 // The tests run in one single-threaded apartment, as the host's user interface does.
 #include <windows.h>
 
@@ -21,11 +21,16 @@ namespace brevon::integration {
 namespace {
 
 std::wstring moduleFile;
+std::wstring checkFile;
 
 }  // namespace
 
 const std::wstring& AddInModuleFile() {
     return moduleFile;
+}
+
+const std::wstring& StationCheckFile() {
+    return checkFile;
 }
 
 }  // namespace brevon::integration
@@ -36,11 +41,14 @@ int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the cases needs no module.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: brevon_integration_tests <DI4300BrevonAddIn.dll>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(
+            stderr,
+            "usage: brevon_integration_tests <DI4300BrevonAddIn.dll> [<BrevonCheck.exe>]\n");
         return 2;
     }
     brevon::integration::moduleFile = brevon::testing::WindowsPath(argv[1]);
+    if (argc == 3) brevon::integration::checkFile = brevon::testing::WindowsPath(argv[2]);
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     int status = 0;
     {
