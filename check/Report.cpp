@@ -43,6 +43,8 @@ void AppendCodePoint(std::string& out, std::uint32_t point) {
     }
 }
 
+}  // namespace
+
 void AppendJsonText(std::string& out, const std::wstring& text) {
     out += '"';
     for (char byte : Utf8(text)) {
@@ -60,8 +62,6 @@ void AppendJsonText(std::string& out, const std::wstring& text) {
     }
     out += '"';
 }
-
-}  // namespace
 
 std::string Utf8(const std::wstring& text) {
     std::string out;

@@ -14,6 +14,9 @@ std::wstring TextReport(const StationReport& report);
 // "detail", "advice"}]}.
 std::string JsonReport(const StationReport& report);
 
+// `text` as a JSON string, quotes included, in UTF-8.
+void AppendJsonText(std::string& out, const std::wstring& text);
+
 // UTF-8 of a wide text; a lone surrogate becomes U+FFFD.
 std::string Utf8(const std::wstring& text);
 

@@ -19,16 +19,18 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${BREVON_RUN_IN_WINE} --template ${BREVON_WINE
 include(GoogleTest)
 
 # brevon_add_wine_test(NAME <prefix> COMMAND <gtest target> [ARGS ...] [REGISTER <target>...]
-#                      [DISPLAY] [NO_SCRIPTING] [LOADS_ADDIN])
+#                      [DISPLAY] [NO_SCRIPTING] [LOADS_ADDIN] [PRELOAD <Linux library>])
 # Each case of the test program (as --gtest_filter in ARGS narrows them) becomes a test
 # <prefix>.<Suite>.<Case> of its own, run in a prefix of its own where each REGISTER target's
 # module is registered first (regsvr32; the program depends on them), under Xvfb with
-# DISPLAY, and without the scripting runtime's registration with NO_SCRIPTING.
+# DISPLAY, and without the scripting runtime's registration with NO_SCRIPTING, with every Wine
+# process preloading a library of this machine with PRELOAD (see run-in-wine).
 # A test that is given the add-in module neither to register nor as an argument is labelled
 # `wine-no-addin` (unless LOADS_ADDIN says it takes the add-in under another name): a run of the tests on another build of the add-in (BREVON_WINE_SUBSTITUTES, see
 # run-in-wine) has nothing to change in it.
 function(brevon_add_wine_test)
-  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING;LOADS_ADDIN" "NAME;COMMAND" "ARGS;REGISTER" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING;LOADS_ADDIN" "NAME;COMMAND;PRELOAD" "ARGS;REGISTER"
+                        ${ARGN})
   if(T_REGISTER)
     add_dependencies(${T_COMMAND} ${T_REGISTER})
   endif()
@@ -48,6 +50,9 @@ function(brevon_add_wine_test)
   endif()
   if(T_NO_SCRIPTING)
     list(APPEND setup no-scripting)
+  endif()
+  if(T_PRELOAD)
+    list(APPEND setup preload=${T_PRELOAD})
   endif()
   foreach(module IN LISTS T_REGISTER)
     list(APPEND setup $<TARGET_FILE:${module}>)

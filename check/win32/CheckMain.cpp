@@ -1,6 +1,7 @@
 // BrevonCheck: tells why the add-in does not react on this station, and changes nothing.
 //
 //   BrevonCheck [--json] [--all-users] [--part NAME]
+//   BrevonCheck --watch [SECONDS] [--json]
 //
 // Exit status: 0 when every check is ok, 1 when a problem was found, 2 when the check itself
 // could not run.
@@ -19,24 +20,34 @@
 #include "check/Report.h"
 #include "check/win32/Checks.h"
 #include "check/win32/StationFacts.h"
+#include "check/win32/Watch.h"
 #include "identity/Identity.h"
 
 namespace {
 
 constexpr wchar_t kUsage[] =
     L"Usage: BrevonCheck [--json] [--all-users] [--part NAME]\r\n"
+    L"       BrevonCheck --watch [SECONDS] [--json]\r\n"
     L"  Checks what the Brevon add-in needs on this station and says what to do about each\r\n"
     L"  problem. It changes nothing.\r\n"
     L"  --json       one JSON object instead of lines, for collecting many stations' answers\r\n"
     L"  --all-users  the parts directory of every user profile loaded on the station\r\n"
     L"  --part NAME  the document the add-in would open for part NAME, and whether it would\r\n"
-    L"               open it\r\n";
+    L"               open it\r\n"
+    L"  --watch      a timeline of the add-in's failures and of the part-change file, beside\r\n"
+    L"               the running host, until Ctrl+C or for SECONDS\r\n";
 
 struct Options {
     bool json = false;
     bool everyUser = false;
     std::optional<std::wstring> part;
+    std::optional<brevon::check::WatchOptions> watch;
 };
+
+bool IsNumber(const std::wstring& text) {
+    return !text.empty() && text.size() <= 6 &&
+           text.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
 
 // The texts hold their CR LF already: the standard output must not add a CR of its own.
 void Write(const std::string& utf8) {
@@ -66,10 +77,17 @@ std::optional<Options> ParseArguments(int count, wchar_t** arguments) {
             options.everyUser = true;
         } else if (argument == L"--part" && index + 1 < count) {
             options.part = arguments[++index];
+        } else if (argument == L"--watch") {
+            options.watch.emplace();
+            if (index + 1 < count && IsNumber(arguments[index + 1]))
+                options.watch->seconds = static_cast<unsigned>(std::stoul(arguments[++index]));
         } else {
             return std::nullopt;
         }
     }
+    // The watch reports one station's live events; the one-time checks' options mean nothing to it.
+    if (options.watch && (options.everyUser || options.part)) return std::nullopt;
+    if (options.watch) options.watch->json = options.json;
     return options;
 }
 
@@ -87,6 +105,11 @@ int wmain(int count, wchar_t** arguments) {
         if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
             WriteText(L"BrevonCheck: cannot start the platform's component services.\r\n");
             return 2;
+        }
+        if (options->watch) {
+            const int status = RunWatch(*options->watch, WriteText, Write);
+            CoUninitialize();
+            return status;
         }
         StationReport report{StationName(), UserName(), L"" BREVON_VERSION_TEXT, {}};
         CheckAddIn(report.checks);

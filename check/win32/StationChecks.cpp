@@ -8,6 +8,7 @@
 #include "addin/PartChangeFile.h"
 #include "addin/PartDocumentContainment.h"
 #include "check/win32/Checks.h"
+#include "check/win32/DeeperChecks.h"
 #include "check/win32/StationFacts.h"
 #include "check/win32/StatusText.h"
 #include "lookup/ArmSoftwareEntry.h"
@@ -21,6 +22,9 @@
 namespace brevon::check {
 
 namespace {
+
+// Longer than a sleeping server takes to wake; the host would wait as long at each part change.
+constexpr std::chrono::milliseconds kLongestAnswerWait{5000};
 
 const std::wstring kArmKeyShown = std::wstring(L"HKEY_LOCAL_MACHINE\\") + kArmSoftwareKey;
 
@@ -177,6 +181,15 @@ CheckResult PartsDirectory(HKEY userRoot, const std::wstring& user) {
     return result;
 }
 
+// A directory that does not answer would hold up every look into it: it is asked first, on a
+// thread of its own, and looked into only once it has answered.
+void AddPartsDirectory(std::vector<CheckResult>& out, HKEY userRoot, const std::wstring& user) {
+    win32::VbSettingsStore settings(userRoot);
+    CheckResult answer = PartsDirectoryAnswer(LoadPartDirectory(settings), kLongestAnswerWait);
+    if (answer.outcome != Outcome::Problem) out.push_back(PartsDirectory(userRoot, user));
+    out.push_back(std::move(answer));
+}
+
 // "DOMAIN\name" of a profile's security identifier; the identifier itself if it has no name.
 std::wstring AccountOf(const std::wstring& sidText) {
     win32::UniqueLocal<PSID> sid;
@@ -200,12 +213,16 @@ void CheckArmSoftware(std::vector<CheckResult>& out) {
     if (folder.empty()) return;
     out.push_back(ArmFolders(folder));
     // The path exactly as the add-in builds it.
-    out.push_back(PartChangeFile(mRegistryStuff::PartChangeFilePath(folder)));
+    const std::wstring path = mRegistryStuff::PartChangeFilePath(folder);
+    out.push_back(PartChangeFile(path));
+    if (FolderExists(folder + kArmDataFolder))
+        out.push_back(ArmdataRights(folder + kArmDataFolder, path));
+    if (FileExists(path)) out.push_back(WaitingPartChangeFile(path));
 }
 
 void CheckPartsDirectories(std::vector<CheckResult>& out, bool everyUser) {
     if (!everyUser) {
-        out.push_back(PartsDirectory(HKEY_CURRENT_USER, L"user " + UserName()));
+        AddPartsDirectory(out, HKEY_CURRENT_USER, L"user " + UserName());
         return;
     }
     // Every loaded profile; a service account's own setting means nothing to the add-in.
@@ -221,7 +238,7 @@ void CheckPartsDirectories(std::vector<CheckResult>& out, bool everyUser) {
         win32::UniqueKey profile;
         if (RegOpenKeyExW(HKEY_USERS, sid.c_str(), 0, KEY_READ, profile.Put()) != ERROR_SUCCESS)
             continue;
-        out.push_back(PartsDirectory(profile.Get(), L"user " + AccountOf(sid)));
+        AddPartsDirectory(out, profile.Get(), L"user " + AccountOf(sid));
     }
 }
 

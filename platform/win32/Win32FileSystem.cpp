@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Failure.h"
+#include "platform/win32/CodePageText.h"
 #include "platform/win32/ScriptingErrors.h"
 #include "platform/win32/com/Unique.h"
 
@@ -84,7 +85,7 @@ void Win32FileSystem::RemoveFile(const std::wstring& path) {
 
 std::wstring Win32FileSystem::ReadAllText(const std::wstring& path) {
     const UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) FailWithLastError();
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size)) Fail(kFail);
@@ -97,11 +98,7 @@ std::wstring Win32FileSystem::ReadAllText(const std::wstring& path) {
         read != bytes.size()) {
         Fail(kFail);
     }
-    const int count = static_cast<int>(bytes.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), count, nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), count, text.data(), length);
-    return text;
+    return TextOfAnsiBytes(bytes);
 }
 
 }  // namespace brevon::win32

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/RegistryStringBytes.h"
+#include "platform/win32/CodePageText.h"
 #include "platform/win32/RegistryValueRead.h"
 #include "platform/win32/com/Unique.h"
 #include "platform/win32/com/Win32Status.h"
@@ -37,16 +38,6 @@ std::optional<std::string> ToCodePage(const std::wstring& text) {
     return result;
 }
 
-// All the bytes at once, so that no multi-byte character is split.
-std::wstring FromCodePage(const char* bytes, std::size_t count) {
-    if (count == 0) return std::wstring();
-    const int length = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(count), result.data(), length);
-    return result;
-}
-
 class Win32RegistryKey final : public RegistryKey {
   public:
     explicit Win32RegistryKey(UniqueKey key) noexcept : key_(std::move(key)) {}
@@ -64,7 +55,7 @@ class Win32RegistryKey final : public RegistryKey {
         const std::optional<std::string_view> bytes = PlainStringBytes(
             {buffer.data(), buffer.size()}, read.status == ERROR_SUCCESS, read.type, read.size);
         if (!bytes) return std::nullopt;
-        return FromCodePage(bytes->data(), bytes->size());
+        return TextOfAnsiBytes(std::string_view(bytes->data(), bytes->size()));
     }
 
   private:

@@ -1,13 +1,16 @@
 #pragma once
 // What this process writes to the debugger output (OutputDebugString) while a capture lives,
-// read as a debug viewer reads it: through the system's DBWIN_BUFFER channel. Only one
-// listener works at a time in a prefix.
+// read as a debug viewer reads it, through the station check's own reader of the system's
+// DBWIN_BUFFER channel. Only one listener works at a time in a prefix.
 #include <windows.h>
 
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "check/win32/DebugOutputChannel.h"
+#include "platform/win32/com/Unique.h"
 
 namespace brevon::testing {
 
@@ -19,7 +22,7 @@ class DebugOutputCapture {
     ~DebugOutputCapture();
 
     // False when the channel could not be opened (another listener holds it).
-    bool Listening() const { return listening_; }
+    bool Listening() const { return channel_.Open(); }
     // Every line written since the capture began or since the last call, each without its
     // line end; everything written before this call is in.
     std::vector<std::string> TakeLines();
@@ -27,14 +30,9 @@ class DebugOutputCapture {
   private:
     void Listen();
 
-    HANDLE bufferReady_ = nullptr;
-    HANDLE dataReady_ = nullptr;
-    HANDLE mapping_ = nullptr;
-    HANDLE stop_ = nullptr;
-    const char* view_ = nullptr;
-    bool listening_ = false;
+    check::DebugOutputChannel channel_;
+    win32::UniqueHandle stop_;
     std::mutex lock_;
-    std::string pending_;
     std::vector<std::string> lines_;
     std::thread listener_;
 };

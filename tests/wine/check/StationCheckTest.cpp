@@ -1,9 +1,14 @@
 // BrevonCheck.exe against stations in known states, each made in this test's prefix:
 //   brevon_check_tests <signed DI4300BrevonAddIn.dll> <signed BrevonCheck.exe>
 //                      <unsigned DI4300BrevonAddIn.dll> <older signed DI4300BrevonAddIn.dll>
-//                      <DI4300BrevonAddIn.dll signed by another signer> [gtest options]
+//                      <DI4300BrevonAddIn.dll signed by another signer> <slow-paths.conf>
+//                      [gtest options]
 // A station in order has the signed add-in beside the check, as a release installs them.
+// Every Wine process of the test preloads the slow file server (SlowPaths.c), which its
+// settings file, absent but while a case runs, makes hold up the paths it names.
 #include <windows.h>
+
+#include <aclapi.h>
 
 #include <cstdio>
 #include <functional>
@@ -21,6 +26,7 @@ std::wstring gUnsignedAddInSource;
 std::wstring gCheckSource;
 std::wstring gOlderAddInSource;
 std::wstring gOtherSignerAddInSource;
+std::wstring gSlowPathsSettings;
 
 constexpr wchar_t kInstallFolder[] = L"C:\\Program Files\\Brevon";
 constexpr wchar_t kAddIn[] = L"C:\\Program Files\\Brevon\\DI4300BrevonAddIn.dll";
@@ -107,6 +113,39 @@ void AlterAfterSigning(const wchar_t* path) {
     DWORD written = 0;
     ::WriteFile(file, bytes.data(), size, &written, nullptr);
     CloseHandle(file);
+}
+
+// Gives the Armdata folder a security of its own, on the folder and on what is made in it:
+// everyone, the user running the tests among them, is denied `denied` and granted the rest.
+// Wine keeps no security descriptor of a file's own: it turns the list into the Unix
+// permissions and reads them back as one, so that denying writing is what denies deleting.
+void SetArmdataSecurity(DWORD denied) {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    EXPLICIT_ACCESSW entries[2] = {};
+    for (EXPLICIT_ACCESSW& entry : entries) {
+        entry.grfInheritance = SUB_CONTAINERS_AND_OBJECTS_INHERIT;
+        entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        entry.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
+    }
+    // Denied first, as Windows orders them; Wine keeps the order given.
+    entries[0].grfAccessPermissions = denied;
+    entries[0].grfAccessMode = DENY_ACCESS;
+    entries[1].grfAccessPermissions = FILE_ALL_ACCESS;
+    entries[1].grfAccessMode = GRANT_ACCESS;
+    PACL list = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(denied ? 2 : 1, denied ? entries : entries + 1, nullptr, &list),
+              ERROR_SUCCESS);
+    std::wstring folder = L"C:\\Orvanis\\Armdata";
+    const DWORD status =
+        SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, list, nullptr);
+    LocalFree(list);
+    FreeSid(everyone);
+    ASSERT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 struct CheckRun {
@@ -241,6 +280,8 @@ void ClearStation() {
     SetFileAttributesW(kPartChangeFile, FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(kPartChangeFile);
     RemoveDirectoryW(kPartChangeFile);
+    // With any security of its own.
+    RemoveDirectoryW(L"C:\\Orvanis\\Armdata");
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik");
     CallScriptingRuntime("DllRegisterServer");
 }
@@ -272,7 +313,9 @@ const Line kAllOk[] = {
      "Software\\Tarvik\\Orvanis\\2.2\\General \"Directory\" (REG_SZ, 22 bytes) = \"C:\\Orvanis\""},
     {"ok", "arm-software-folder", "C:\\Orvanis and its Armdata folder exist"},
     {"ok", "part-change-file", "no part-change file is waiting"},
+    {"ok", "armdata-rights", "may create, read and delete files in C:\\Orvanis\\Armdata"},
     {"ok", "parts-directory", "C:\\Parts (its setting) exists and holds 1 part folder"},
+    {"ok", "parts-directory-answer", "The parts directory C:\\Parts answered in "},
     {"ok", "file-services", "the add-in uses it"},
 };
 
@@ -338,7 +381,65 @@ std::vector<StationCase> Cases() {
          [] { WriteFile(kPartChangeFile, "PART:P100\r\n"); },
          L"",
          0,
-         {{"note", "part-change-file", "has not taken it yet"}}},
+         {{"note", "part-change-file", "has not taken it yet"},
+          {"ok", "part-change-file-content",
+           "is plain text (11 bytes): the add-in would take the part name \"P100\"."}}},
+        {"part-change file waiting without its line end",
+         [] { WriteFile(kPartChangeFile, "PART:P100"); },
+         L"",
+         0,
+         {{"note", "part-change-file-content", "finds no complete line in it"}}},
+        {"part-change file in UTF-8 with a byte-order mark",
+         [] { WriteFile(kPartChangeFile, "\xEF\xBB\xBFPART:P100\r\n"); },
+         L"",
+         1,
+         {{"PROBLEM", "part-change-file-content",
+           "is UTF-8 with a byte-order mark (14 bytes): the add-in reads it in the station's code "
+           "page, so the add-in would take the part name \"RT:P100\" where the file names "
+           "\"P100\"."}}},
+        {"part-change file in UTF-16 with a byte-order mark",
+         [] {
+             WriteFile(kPartChangeFile, std::string("\xFF\xFEP\0A\0R\0T\0:\0P\0"
+                                                    "1\0"
+                                                    "0\0"
+                                                    "0\0\r\0\n\0",
+                                                    24));
+         },
+         L"",
+         1,
+         {{"PROBLEM", "part-change-file-content",
+           "is UTF-16 with a byte-order mark (24 bytes): the add-in reads it in the station's "
+           "code page, so the add-in would take the part name \"\\0R\\0T\\0:\\0P\\01\\00\\00\\0\" "
+           "where the file names \"P100\"."}}},
+        {"part-change file in UTF-16 without a byte-order mark",
+         [] {
+             WriteFile(kPartChangeFile, std::string("P\0A\0R\0T\0:\0P\0"
+                                                    "1\0"
+                                                    "0\0"
+                                                    "0\0\r\0\n\0",
+                                                    22));
+         },
+         L"",
+         1,
+         {{"PROBLEM", "part-change-file-content",
+           "is UTF-16 without a byte-order mark (zero bytes) (22 bytes): the add-in reads it in "
+           "the station's code page, so the add-in would take the part name "
+           "\"\\0T\\0:\\0P\\01\\00\\00\\0\" where the file names \"P100\"."}}},
+        {"Armdata's security denies writing and deleting",
+         [] { SetArmdataSecurity(FILE_GENERIC_WRITE | DELETE | FILE_DELETE_CHILD); },
+         L"",
+         1,
+         {{"PROBLEM", "armdata-rights", "cannot delete files in C:\\Orvanis\\Armdata"}}},
+        {"Armdata's security denies reading",
+         [] { SetArmdataSecurity(FILE_GENERIC_READ); },
+         L"",
+         1,
+         {{"PROBLEM", "armdata-rights", "cannot read the folder C:\\Orvanis\\Armdata"}}},
+        {"Armdata's security lets everyone do everything",
+         [] { SetArmdataSecurity(0); },
+         L"",
+         0,
+         {{"ok", "armdata-rights", "may create, read and delete files in C:\\Orvanis\\Armdata"}}},
         {"parts directory missing",
          [] { SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", L"C:\\Nowhere"); },
          L"",
@@ -471,6 +572,43 @@ TEST_F(StationCheck, EndsEachLineWithOneCrLfInAPipeAndInAFile) {
     }
 }
 
+// A parts directory on a server that answers late, or never: the check asks it on a thread of
+// its own, tells, and ends all the same.
+TEST_F(StationCheck, TellsHowLongThePartsDirectoryTakesToAnswer) {
+    const struct {
+        const char* server;
+        const char* milliseconds;  // for each question about the path; empty: never
+        DWORD exitStatus;
+        Line line;
+    } cases[] = {
+        {"slow",
+         "1100",
+         0,
+         {"note", "parts-directory-answer", "The parts directory C:\\Asleep\\Parts took "}},
+        {"not answering",
+         "",
+         1,
+         {"PROBLEM", "parts-directory-answer",
+          "The parts directory C:\\Asleep\\Parts did not answer within 5.0 s"}},
+    };
+    CreateDirectoryW(L"C:\\Asleep", nullptr);
+    CreateDirectoryW(L"C:\\Asleep\\Parts", nullptr);
+    SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", L"C:\\Asleep\\Parts");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        // Nothing in this process looks at the folder while the server is slow.
+        WriteFile(gSlowPathsSettings, std::string("/Asleep/Parts\n") + c.milliseconds + "\n");
+        const CheckRun text = RunCheck(L"");
+        const CheckRun json = RunCheck(L"--json");
+        DeleteFileW(gSlowPathsSettings.c_str());
+        EXPECT_EQ(text.exitStatus, c.exitStatus) << text.output;
+        EXPECT_EQ(json.exitStatus, c.exitStatus) << json.output;
+        ExpectLine(text.output, json.output, c.line);
+    }
+    RemoveDirectoryW(L"C:\\Asleep\\Parts");
+    RemoveDirectoryW(L"C:\\Asleep");
+}
+
 TEST_F(StationCheck, RefusesArgumentsItDoesNotKnow) {
     const CheckRun run = RunCheck(L"--frobnicate");
     EXPECT_EQ(run.exitStatus, 2u);
@@ -483,11 +621,11 @@ int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the cases needs no module.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    if (argc != 6) {
+    if (argc != 7) {
         std::fprintf(stderr,
                      "usage: brevon_check_tests <signed DI4300BrevonAddIn.dll> <BrevonCheck.exe> "
                      "<unsigned DI4300BrevonAddIn.dll> <older signed DI4300BrevonAddIn.dll> "
-                     "<DI4300BrevonAddIn.dll of another signer>\n");
+                     "<DI4300BrevonAddIn.dll of another signer> <slow-paths.conf>\n");
         return 2;
     }
     gAddInSource = WindowsPath(argv[1]);
@@ -495,5 +633,6 @@ int wmain(int argc, wchar_t** argv) {
     gUnsignedAddInSource = WindowsPath(argv[3]);
     gOlderAddInSource = WindowsPath(argv[4]);
     gOtherSignerAddInSource = WindowsPath(argv[5]);
+    gSlowPathsSettings = WindowsPath(argv[6]);
     return brevon::testing::OnceEveryThreadHasStarted(RUN_ALL_TESTS());
 }

@@ -1,0 +1,117 @@
+#include "check/PartChangeFileTracker.h"
+
+#include <utility>
+
+namespace brevon::check {
+
+namespace {
+
+std::wstring BytesText(const std::optional<std::uint64_t>& bytes) {
+    if (!bytes) return {};
+    return L", " + std::to_wstring(*bytes) + (*bytes == 1 ? L" byte" : L" bytes");
+}
+
+}  // namespace
+
+std::wstring DurationText(std::int64_t milliseconds) {
+    if (milliseconds < 1000) return std::to_wstring(milliseconds) + L" ms";
+    const std::int64_t tenths = (milliseconds + 50) / 100;
+    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" s";
+}
+
+PartChangeFileTracker::PartChangeFileTracker(std::wstring path, std::int64_t staysAfterMilliseconds)
+    : path_(std::move(path)), staysAfter_(staysAfterMilliseconds) {}
+
+TimelineEvent PartChangeFileTracker::FileEvent(const char* name, std::wstring says) const {
+    TimelineEvent event;
+    event.source = Source::File;
+    event.name = name;
+    event.says = std::move(says);
+    event.path = path_;
+    event.bytes = bytes_;
+    return event;
+}
+
+PartChangeFileTracker::Events PartChangeFileTracker::Waiting(std::int64_t at,
+                                                             std::optional<std::uint64_t> bytes) {
+    present_ = true;
+    staysTold_ = false;
+    since_ = at;
+    bytes_ = bytes;
+    failure_.reset();
+    return {FileEvent("file-waiting", L"A part-change file is waiting already: " + path_ +
+                                          BytesText(bytes) + L".")};
+}
+
+PartChangeFileTracker::Events PartChangeFileTracker::Appeared(std::int64_t at,
+                                                              std::optional<std::uint64_t> bytes) {
+    if (present_) return Changed(at, bytes);
+    present_ = true;
+    staysTold_ = false;
+    since_ = at;
+    bytes_ = bytes;
+    failure_.reset();
+    return {FileEvent("file-appeared",
+                      L"The part-change file appeared: " + path_ + BytesText(bytes) + L".")};
+}
+
+PartChangeFileTracker::Events PartChangeFileTracker::Changed(std::int64_t at,
+                                                             std::optional<std::uint64_t> bytes) {
+    if (!present_) return Appeared(at, bytes);
+    if (bytes == bytes_) return {};
+    bytes_ = bytes;
+    TimelineEvent event =
+        FileEvent("file-changed", L"The part-change file changed" + BytesText(bytes) + L".");
+    event.afterMilliseconds = at - since_;
+    return {event};
+}
+
+PartChangeFileTracker::Events PartChangeFileTracker::Gone(std::int64_t at) {
+    if (!present_) return {};
+    present_ = false;
+    ++taken_;
+    const std::int64_t after = at - since_;
+    std::wstring says =
+        L"The part-change file went " + DurationText(after) + L" after it appeared: taken.";
+    if (failure_)
+        says += L" The add-in failed with it before (see above).";
+    else
+        says += L" A part change that works shows nothing more.";
+    bytes_.reset();
+    TimelineEvent event = FileEvent("file-gone", says);
+    event.afterMilliseconds = after;
+    failure_.reset();
+    return {event};
+}
+
+void PartChangeFileTracker::AddInFailed(const FailureExplained& failure) {
+    if (present_ && failure.failure) failure_ = failure;
+}
+
+PartChangeFileTracker::Events PartChangeFileTracker::Tick(std::int64_t at) {
+    if (!present_ || staysTold_ || at - since_ < staysAfter_) return {};
+    staysTold_ = true;
+    ++leftUntaken_;
+    const std::int64_t after = at - since_;
+    TimelineEvent event;
+    if (failure_) {
+        event = FileEvent("file-stays", L"The part-change file has stayed " + DurationText(after) +
+                                            L": the add-in failed with it (see above) and left "
+                                            L"it there.");
+        event.advice = failure_->advice;
+    } else {
+        event = FileEvent("file-stays",
+                          L"The part-change file has stayed " + DurationText(after) +
+                              L": nothing took it. The host is not running, Brevon is not on its "
+                              L"list of add-ins, or the add-in is not connected.");
+        event.advice =
+            L"Start the host and, in its add-in manager, check that Brevon is on the list and "
+            L"loaded. BrevonCheck without --watch tells whether the add-in is registered and "
+            L"can be created.";
+    }
+    event.problem = true;
+    event.afterMilliseconds = after;
+    return {event};
+}
+
+}  // namespace brevon::check

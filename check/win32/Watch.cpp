@@ -1,0 +1,290 @@
+#include "check/win32/Watch.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <cwchar>
+#include <vector>
+
+#include "check/AddInDebugLine.h"
+#include "check/FailureAdvice.h"
+#include "check/PartChangeFileTracker.h"
+#include "check/Timeline.h"
+#include "check/win32/DebugOutputChannel.h"
+#include "check/win32/FolderChanges.h"
+#include "check/win32/StatusText.h"
+#include "identity/Identity.h"
+#include "lookup/mRegistryStuff.h"
+#include "platform/win32/Win32Registry.h"
+#include "platform/win32/com/Unique.h"
+
+namespace brevon::check {
+
+namespace {
+
+// Longer than the host's watcher and the add-in take for a file, also on a busy station.
+constexpr std::int64_t kStaysAfterMilliseconds = 5000;
+constexpr DWORD kTickMilliseconds = 200;
+
+HANDLE gStop = nullptr;
+
+BOOL WINAPI StopOnControl(DWORD) {
+    SetEvent(gStop);
+    return TRUE;
+}
+
+std::wstring LocalTimeText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%02u:%02u:%02u.%03u", now.wHour, now.wMinute, now.wSecond,
+                  now.wMilliseconds);
+    return text;
+}
+
+std::wstring LocalDateText() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    wchar_t text[16];
+    std::swprintf(text, 16, L"%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+    return text;
+}
+
+// The size as the folder lists the file: the file itself is not opened.
+std::optional<std::uint64_t> ListedSize(const std::wstring& path, bool& present) {
+    WIN32_FIND_DATAW found{};
+    const win32::UniqueFindHandle search(FindFirstFileW(path.c_str(), &found));
+    present = static_cast<bool>(search) && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!present) return std::nullopt;
+    return (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+}
+
+TimelineEvent WatchEvent(const char* name, std::wstring says, std::wstring advice = {}) {
+    TimelineEvent event;
+    event.name = name;
+    event.says = std::move(says);
+    event.advice = std::move(advice);
+    return event;
+}
+
+class Watch {
+  public:
+    Watch(const WatchOptions& options, const std::function<void(const std::wstring&)>& writeText,
+          const std::function<void(const std::string&)>& writeUtf8)
+        : options_(options), writeText_(writeText), writeUtf8_(writeUtf8) {}
+
+    int Run();
+
+  private:
+    std::int64_t Now() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - begin_)
+            .count();
+    }
+    void Emit(const TimelineEvent& event) {
+        if (event.problem) ++problems_;
+        const std::wstring time = LocalTimeText();
+        if (options_.json)
+            writeUtf8_(TimelineJson(time, event));
+        else
+            writeText_(TimelineText(time, event));
+    }
+    void Emit(const PartChangeFileTracker::Events& events) {
+        for (const TimelineEvent& event : events) Emit(event);
+    }
+    void OnDebugOutput();
+    void OnFolderChanges();
+
+    const WatchOptions& options_;
+    const std::function<void(const std::wstring&)>& writeText_;
+    const std::function<void(const std::string&)>& writeUtf8_;
+    const std::chrono::steady_clock::time_point begin_ = std::chrono::steady_clock::now();
+    std::wstring path_;
+    std::wstring fileName_;
+    std::optional<PartChangeFileTracker> tracker_;
+    std::optional<DebugOutputChannel> channel_;
+    std::optional<FolderChanges> folder_;
+    int problems_ = 0;
+    int failures_ = 0;
+};
+
+void Watch::OnDebugOutput() {
+    for (const DebugOutputLine& line : channel_->Take()) {
+        const std::optional<AddInDebugLine> parsed =
+            ParseAddInDebugLine(line.text, L"" BREVON_COMPONENT_NAME);
+        if (!parsed) continue;  // another program's line
+        const FailureExplained explained = ExplainFailure(*parsed, path_);
+        TimelineEvent event;
+        event.source = Source::AddIn;
+        event.name = explained.failure ? "add-in-failure" : "add-in-note";
+        event.problem = explained.failure;
+        event.says = explained.says;
+        if (!event.says.empty()) event.says[0] = static_cast<wchar_t>(towupper(event.says[0]));
+        event.advice = explained.advice;
+        event.raw = line.text;
+        event.process = line.process;
+        if (explained.failure) ++failures_;
+        if (tracker_) tracker_->AddInFailed(explained);
+        Emit(event);
+    }
+}
+
+void Watch::OnFolderChanges() {
+    bool lost = false;
+    const std::vector<FolderChange> changes = folder_->Take(lost);
+    for (const FolderChange& change : changes) {
+        if (CompareStringOrdinal(change.name.c_str(), static_cast<int>(change.name.size()),
+                                 fileName_.c_str(), static_cast<int>(fileName_.size()),
+                                 TRUE) != CSTR_EQUAL)
+            continue;
+        bool present = false;
+        const std::optional<std::uint64_t> bytes = ListedSize(path_, present);
+        switch (change.action) {
+            case FolderChange::Action::Added:
+            case FolderChange::Action::RenamedTo:
+                Emit(tracker_->Appeared(Now(), bytes));
+                break;
+            case FolderChange::Action::Modified:
+                // Gone already: its removal is told next.
+                if (present) Emit(tracker_->Changed(Now(), bytes));
+                break;
+            case FolderChange::Action::Removed:
+            case FolderChange::Action::RenamedFrom:
+                Emit(tracker_->Gone(Now()));
+                break;
+        }
+    }
+    if (lost) {
+        Emit(WatchEvent("watch-lost-changes",
+                        L"More changed in the folder at once than the platform could tell: the "
+                        L"part-change file is looked at again."));
+        bool present = false;
+        const std::optional<std::uint64_t> bytes = ListedSize(path_, present);
+        if (present != tracker_->Present())
+            Emit(present ? tracker_->Appeared(Now(), bytes) : tracker_->Gone(Now()));
+    }
+    if (const DWORD error = folder_->Error()) {
+        Emit(WatchEvent("watch-folder-lost",
+                        L"The folder of the part-change file can no longer be watched (" +
+                            StatusText(HRESULT_FROM_WIN32(error)) +
+                            L"): it was removed or its drive went.",
+                        L"Start the watch again once the folder is back."));
+        folder_.reset();
+    }
+}
+
+int Watch::Run() {
+    win32::Win32Registry registry;
+    // The file exactly as the add-in finds it.
+    const mRegistryStuff::ArmSoftwareEntryRead entry =
+        mRegistryStuff::ReadArmSoftwareEntry(registry);
+    if (entry.folder) path_ = mRegistryStuff::PartChangeFilePath(*entry.folder);
+    const std::size_t separator = path_.find_last_of(L"\\/");
+    const std::wstring folder = separator == std::wstring::npos ? L"" : path_.substr(0, separator);
+    fileName_ = separator == std::wstring::npos ? path_ : path_.substr(separator + 1);
+
+    // Both sources listen before the first line, so that whatever happens after it is seen.
+    std::vector<TimelineEvent> unseen;
+    channel_.emplace();
+    if (!channel_->Open()) {
+        channel_.reset();
+        unseen.push_back(WatchEvent(
+            "watch-no-debug-output",
+            L"Another program reads the debugger output (a debug viewer): the add-in's failure "
+            L"lines cannot be seen here.",
+            L"Close the debug viewer and start the watch again."));
+    }
+    if (path_.empty()) {
+        unseen.push_back(WatchEvent(
+            "watch-no-file",
+            L"The arm software's entry names no part-change file: the add-in watches no file, "
+            L"and neither can this watch.",
+            L"Run BrevonCheck without --watch: it says what is wrong with the entry."));
+    } else {
+        tracker_.emplace(path_, kStaysAfterMilliseconds);
+        folder_.emplace(folder);
+        if (const DWORD error = folder_->Error()) {
+            folder_.reset();
+            unseen.push_back(WatchEvent(
+                "watch-no-folder",
+                L"The folder " + folder + L" cannot be watched (" +
+                    StatusText(HRESULT_FROM_WIN32(error)) +
+                    L"): the part-change file's changes cannot be seen.",
+                L"Run BrevonCheck without --watch: it checks the arm software's folders."));
+        }
+    }
+
+    // Listed before the first line: a file written after it is told by the notifications.
+    bool waiting = false;
+    const std::optional<std::uint64_t> waitingBytes =
+        tracker_ ? ListedSize(path_, waiting) : std::nullopt;
+
+    const std::wstring span = options_.seconds
+                                  ? L"for " + std::to_wstring(*options_.seconds) + L" s"
+                                  : std::wstring(L"until Ctrl+C");
+    TimelineEvent started =
+        WatchEvent("watch-started",
+                   L"On " + LocalDateText() + L", watching " +
+                       (path_.empty() ? std::wstring(L"the debugger output")
+                                      : path_ + L" and the add-in's lines in the debugger output") +
+                       L", " + span + L".");
+    started.path = path_;
+    Emit(started);
+    for (const TimelineEvent& event : unseen) Emit(event);
+    if (waiting) Emit(tracker_->Waiting(Now(), waitingBytes));
+
+    const win32::UniqueHandle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    gStop = stop.Get();
+    SetConsoleCtrlHandler(StopOnControl, TRUE);
+    const std::int64_t end =
+        options_.seconds ? static_cast<std::int64_t>(*options_.seconds) * 1000 : INT64_MAX;
+    bool stopped = false;
+    for (;;) {
+        HANDLE waits[3] = {stop.Get()};
+        DWORD count = 1;
+        const DWORD debugIndex = channel_ ? count : MAXDWORD;
+        if (channel_) waits[count++] = channel_->DataReady();
+        const DWORD folderIndex = folder_ ? count : MAXDWORD;
+        if (folder_) waits[count++] = folder_->Ready();
+        const std::int64_t left = end - Now();
+        if (left <= 0) break;
+        const DWORD wait = left < kTickMilliseconds ? static_cast<DWORD>(left) : kTickMilliseconds;
+        const DWORD woken = WaitForMultipleObjects(count, waits, FALSE, wait);
+        if (woken == WAIT_OBJECT_0) {
+            stopped = true;
+            break;
+        }
+        // Each source that is ready, in this order, not only the one that woke the wait (whose
+        // signal, of an auto-reset event, that wait has taken).
+        const auto ready = [&](DWORD index) {
+            return index != MAXDWORD && (woken == WAIT_OBJECT_0 + index ||
+                                         WaitForSingleObject(waits[index], 0) == WAIT_OBJECT_0);
+        };
+        if (channel_ && ready(debugIndex)) OnDebugOutput();
+        if (folder_ && ready(folderIndex)) OnFolderChanges();
+        if (tracker_) Emit(tracker_->Tick(Now()));
+    }
+    SetConsoleCtrlHandler(StopOnControl, FALSE);
+    gStop = nullptr;
+
+    const int taken = tracker_ ? tracker_->Taken() : 0;
+    const int untaken = tracker_ ? tracker_->LeftUntaken() : 0;
+    Emit(WatchEvent(
+        "watch-ended",
+        std::wstring(stopped ? L"Stopped" : L"The watch ended") + L" after " + DurationText(Now()) +
+            L": " + std::to_wstring(taken) +
+            (taken == 1 ? L" part-change file taken, " : L" part-change files taken, ") +
+            std::to_wstring(untaken) + L" left untaken, " + std::to_wstring(failures_) +
+            (failures_ == 1 ? L" failure of the add-in." : L" failures of the add-in.")));
+    return problems_ > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int RunWatch(const WatchOptions& options, const std::function<void(const std::wstring&)>& writeText,
+             const std::function<void(const std::string&)>& writeUtf8) {
+    Watch watch(options, writeText, writeUtf8);
+    return watch.Run();
+}
+
+}  // namespace brevon::check
