@@ -315,7 +315,7 @@ TEST_P(WatchTest, TellsWhatHappenedInTextAndJson) {
     ASSERT_FALSE(StationCheckFile().empty()) << "the test program was not given BrevonCheck.exe";
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "--json" : "text");
-        ASSERT_NO_FATAL_FAILURE(PrepareMachine());
+        ASSERT_NO_FATAL_FAILURE(faults::PrepareMachine());
         if (c.connect) {
             ASSERT_EQ(Connect(), S_OK);
         }
