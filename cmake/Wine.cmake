@@ -45,9 +45,10 @@ endfunction()
 #                      [PLATFORMS <platform>...])
 # Each case of the test program (as --gtest_filter in ARGS narrows them) becomes a test
 # <platform>.<what>.<Suite>.<Case> of its own for each platform, run in a prefix of its own
-# where each REGISTER target's module is registered first (regsvr32), under Xvfb with DISPLAY,
-# and without the scripting runtime's registration with NO_SCRIPTING, with every Wine process
-# preloading a library of this machine with PRELOAD (see run-in-wine).
+# where each REGISTER target's module is registered first (regsvr32; the program depends on
+# them), under Xvfb with DISPLAY, and without the scripting runtime's registration with
+# NO_SCRIPTING, with every Wine process preloading a library of this machine with PRELOAD (see
+# run-in-wine).
 # A test that is given the add-in module neither to register nor as an argument is labelled
 # `wine-no-addin` (unless LOADS_ADDIN says it takes the add-in under another name): a run of
 # the tests on another build of the add-in (BREVON_WINE_SUBSTITUTES, see run-in-wine) has
@@ -57,6 +58,9 @@ function(brevon_add_wine_test)
   cmake_parse_arguments(T "DISPLAY;NO_SCRIPTING;LOADS_ADDIN" "NAME;COMMAND;PRELOAD"
                         "ARGS;REGISTER;PLATFORMS"
                         ${ARGN})
+  if(T_REGISTER)
+    add_dependencies(${T_COMMAND} ${T_REGISTER})
+  endif()
   set(filter "")
   set(arguments "")
   foreach(argument IN LISTS T_ARGS)

@@ -7,6 +7,8 @@
 #include <exception>
 #include <new>
 
+#include "core/Digits.h"
+
 #if __has_include(<source_location>)
 #include <source_location>
 #endif
@@ -64,24 +66,12 @@ class Failure : public std::exception {
     const char* what() const noexcept override { return text_; }
 
   private:
-    // Written by hand: the formatted-output functions would add a quarter to the module's size.
     void Describe() noexcept {
         std::size_t used = 0;
         const auto add = [&](const char* text) {
             while (*text && used + 1 < sizeof text_) text_[used++] = *text++;
         };
-        char hex[11] = "0x";
-        auto bits = static_cast<std::uint32_t>(status_);
-        for (int index = 9; index >= 2; --index, bits >>= 4)
-            hex[index] = "0123456789ABCDEF"[bits & 0xF];
-        char line[11] = {};
-        int at = 10;
-        unsigned number = raisedAt_.line;
-        do {
-            line[--at] = static_cast<char>('0' + number % 10);
-            number /= 10;
-        } while (number != 0 && at > 0);
-        add(hex);
+        add(HexDigits(static_cast<std::uint32_t>(status_)).text);
         if (*doing_) {
             add(" while ");
             add(doing_);
@@ -89,7 +79,7 @@ class Failure : public std::exception {
         add(", raised at ");
         add(raisedAt_.file);
         add(":");
-        add(line + at);
+        add(DecimalDigits(raisedAt_.line).Text());
         text_[used] = '\0';
     }
 
@@ -119,21 +109,33 @@ decltype(auto) Doing(const char* doing, Body&& body) {
     }
 }
 
-// Maps whatever escaped to the status code a COM method returns: a failure keeps its status,
-// running out of memory is E_OUTOFMEMORY, any other standard exception E_FAIL, anything else
-// E_UNEXPECTED.
-inline Status StatusOfCurrentException() noexcept {
+// What escaped, as a boundary reports it: the status code a COM method returns for it and
+// the words that describe it. A failure keeps its status and says all of itself (its what());
+// running out of memory is E_OUTOFMEMORY, any other standard exception E_FAIL with its own
+// text, anything else E_UNEXPECTED. The text lives as long as the exception being handled.
+struct Escaped {
+    Status status;
+    const char* text;
+    bool isFailure;
+};
+
+inline Escaped WhatEscaped() noexcept {
     try {
         throw;
     } catch (const Failure& failure) {
-        return failure.status();
+        return {failure.status(), failure.what(), true};
     } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
-    } catch (const std::exception&) {
-        return kFail;
+        return {kOutOfMemory, "out of memory", false};
+    } catch (const std::exception& exception) {
+        return {kFail, exception.what(), false};
     } catch (...) {
-        return kUnexpected;
+        return {kUnexpected, "an exception of no standard kind", false};
     }
+}
+
+// The status code a COM method returns for whatever escaped (see WhatEscaped).
+inline Status StatusOfCurrentException() noexcept {
+    return WhatEscaped().status;
 }
 
 }  // namespace brevon

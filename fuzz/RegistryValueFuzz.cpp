@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "fuzz/FuzzInput.h"
-#include "lookup/RegistryStringBytes.h"
 #include "lookup/mRegistryStuff.h"
+#include "platform/RegistryStringBytes.h"
 
 namespace brevon::fuzz {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/win32/com/Boundary.h"
 #include "platform/win32/com/ComPtr.h"
 #include "platform/win32/com/Dispatch.h"
-#include "platform/win32/com/Implements.h"
+#include "platform/win32/com/EventSink.h"
 
 namespace brevon::win32 {
 
@@ -62,38 +62,19 @@ std::optional<DISPID> DescribedOnFileChangedId(IUnknown& watcher) noexcept {
 }
 
 // Receives the watcher's events and hands OnFileChanged on while it is attached.
-class EventSink final : public Implements<EventSink, IDispatch> {
+class WatcherEventSink final : public EventSink<WatcherEventSink> {
   public:
-    EventSink(FileWatcherEvents& events, IUnknown& keepAlive,
-              std::optional<DISPID> onFileChanged) noexcept
-        : events_(&events), keepAlive_(&keepAlive), onFileChanged_(onFileChanged) {}
+    WatcherEventSink(FileWatcherEvents& events, IUnknown& keepAlive,
+                     std::optional<DISPID> onFileChanged) noexcept
+        : EventSink(kFileWatcherEventsIid),
+          events_(&events),
+          keepAlive_(&keepAlive),
+          onFileChanged_(onFileChanged) {}
 
     // After this, every event is ignored.
     void Detach() noexcept {
         events_ = nullptr;
         keepAlive_ = nullptr;
-    }
-
-    // The connection point may ask for the events interface itself.
-    HRESULT QueryOther(REFIID iid, void** object) noexcept {
-        if (!IsEqualIID(iid, kFileWatcherEventsIid)) return E_NOINTERFACE;
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) noexcept override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID,
-                                            DISPID*) noexcept override {
-        return E_NOTIMPL;
     }
 
     HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS* parameters,
@@ -127,7 +108,7 @@ class EventSink final : public Implements<EventSink, IDispatch> {
 
   private:
     friend Implements;
-    ~EventSink() = default;
+    ~WatcherEventSink() = default;
 
     FileWatcherEvents* events_;
     IUnknown* keepAlive_;
@@ -146,7 +127,7 @@ class FileWatcherAdapter final : public FileWatcher {
         Check(object.QueryInterface(IID_IConnectionPointContainer, container));
         Check(Require(container).FindConnectionPoint(kFileWatcherEventsIid, point_.Put()));
         Require(point_);
-        sink_ = Make<EventSink>(events, keepAlive, DescribedOnFileChangedId(*object.Get()));
+        sink_ = Make<WatcherEventSink>(events, keepAlive, DescribedOnFileChangedId(*object.Get()));
         const HRESULT advised = point_->Advise(sink_.Get(), &cookie_);
         if (FAILED(advised)) {
             sink_->Detach();
@@ -172,7 +153,7 @@ class FileWatcherAdapter final : public FileWatcher {
   private:
     ComPtr<IDispatch> watcher_;
     ComPtr<IConnectionPoint> point_;
-    ComPtr<EventSink> sink_;
+    ComPtr<WatcherEventSink> sink_;
     DWORD cookie_ = 0;
 };
 

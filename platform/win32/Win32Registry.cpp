@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lookup/RegistryStringBytes.h"
+#include "platform/RegistryStringBytes.h"
 #include "platform/win32/CodePageText.h"
 #include "platform/win32/RegistryValueRead.h"
 #include "platform/win32/com/Unique.h"

@@ -56,12 +56,6 @@ ComPtr<ITypeLib> LoadModuleTypeLib(HMODULE module) {
     return library;
 }
 
-ComPtr<ITypeInfo> LoadModuleTypeInfo(HMODULE module, REFGUID guid) {
-    ComPtr<ITypeInfo> info;
-    brevon::Check(LoadModuleTypeLib(module)->GetTypeInfoOfGuid(guid, info.Put()));
-    return info;
-}
-
 HRESULT RegisterModule(HMODULE module, const ClassEntry* classes, size_t count) noexcept {
     try {
         const std::wstring path = brevon::win32::ModuleFileName(module);

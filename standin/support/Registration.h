@@ -13,7 +13,6 @@ namespace standin {
 
 // The type library carried by `module`, without registering it.
 brevon::win32::ComPtr<ITypeLib> LoadModuleTypeLib(HMODULE module);
-brevon::win32::ComPtr<ITypeInfo> LoadModuleTypeInfo(HMODULE module, REFGUID guid);
 
 struct ClassEntry {
     const CLSID* clsid;

@@ -1,4 +1,4 @@
-#include "lookup/RegistryStringBytes.h"
+#include "platform/RegistryStringBytes.h"
 
 #include <gtest/gtest.h>
 

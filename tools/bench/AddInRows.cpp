@@ -16,6 +16,7 @@
 #include "platform/win32/ScriptingInterfaces.h"
 #include "platform/win32/com/ComPtr.h"
 #include "platform/win32/com/Dispatch.h"
+#include "platform/win32/com/EventSink.h"
 #include "platform/win32/com/Implements.h"
 #include "standin/host/StandInControl.h"
 #include "standin/toolbox/PWIToolBox.h"
@@ -126,26 +127,9 @@ class BenchObserver final : public win32::Implements<BenchObserver, IStandInObse
 };
 
 // A sink that takes the watcher's events and does nothing with them.
-class IdleSink final : public win32::Implements<IdleSink, IDispatch> {
+class IdleSink final : public win32::EventSink<IdleSink> {
   public:
-    HRESULT QueryOther(REFIID iid, void** object) noexcept {
-        if (iid != DIID__IFileWatcherEvents) return E_NOINTERFACE;
-        AddRef();
-        *object = static_cast<IDispatch*>(this);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) noexcept override {
-        if (count) *count = 0;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) noexcept override {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID,
-                                            DISPID*) noexcept override {
-        return DISP_E_UNKNOWNNAME;
-    }
+    IdleSink() noexcept : EventSink(DIID__IFileWatcherEvents) {}
     HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                                      UINT*) noexcept override {
         return S_OK;

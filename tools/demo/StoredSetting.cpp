@@ -1,6 +1,6 @@
 #include "tools/demo/StoredSetting.h"
 
-#include "tests/wine/support/PartDirectorySetting.h"
+#include "tests/wine/support/StoredPartDirectory.h"
 
 namespace brevon::demo {
 

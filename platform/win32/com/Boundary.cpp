@@ -1,8 +1,8 @@
 #include "platform/win32/com/Boundary.h"
 
 #include <cstdint>
-#include <exception>
-#include <new>
+
+#include "core/Digits.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -24,12 +24,6 @@ class ReportLine {
             buffer_[used_++] = static_cast<wchar_t>(static_cast<unsigned char>(*text++));
         buffer_[used_] = L'\0';
         return *this;
-    }
-    ReportLine& AddHex(std::uint32_t value) noexcept {
-        wchar_t digits[] = L"0x00000000";
-        for (int index = 9; index >= 2; --index, value >>= 4)
-            digits[index] = L"0123456789ABCDEF"[value & 0xF];
-        return Add(digits);
     }
     const wchar_t* Text() const noexcept { return buffer_; }
 
@@ -56,11 +50,10 @@ void AddModuleName(ReportLine& line) noexcept {
     line.Add(name);
 }
 
-ReportLine Begin(const wchar_t* operation, HRESULT status) noexcept {
+ReportLine Begin(const wchar_t* operation) noexcept {
     ReportLine line;
     AddModuleName(line);
     line.Add(L": ").Add(operation).Add(L" failed with ");
-    line.AddHex(static_cast<std::uint32_t>(status));
     return line;
 }
 
@@ -69,45 +62,26 @@ void Write(ReportLine& line) noexcept {
     OutputDebugStringW(line.Text());
 }
 
-void ReportFailureOf(const wchar_t* operation, const Failure& failure) noexcept {
-    ReportLine line = Begin(operation, failure.status());
-    if (*failure.doing()) line.Add(L" while ").Add(failure.doing());
-    line.Add(L", raised at ").Add(failure.raisedAt().file).Add(L":");
-    wchar_t digits[12] = {};
-    wchar_t* at = digits + 11;
-    unsigned number = failure.raisedAt().line;
-    do {
-        *--at = static_cast<wchar_t>(L'0' + number % 10);
-        number /= 10;
-    } while (number != 0 && at > digits);
-    line.Add(at);
-    Write(line);
-}
-
 }  // namespace
 
 void ReportFailure(const wchar_t* operation, HRESULT status, const char* detail) noexcept {
-    ReportLine line = Begin(operation, status);
+    ReportLine line = Begin(operation);
+    line.Add(HexDigits(static_cast<std::uint32_t>(status)).text);
     if (detail && *detail) line.Add(L": ").Add(detail);
     Write(line);
 }
 
 HRESULT ReportedStatusOfCurrentException(const wchar_t* operation) noexcept {
-    try {
-        throw;
-    } catch (const Failure& failure) {
-        ReportFailureOf(operation, failure);
-        return failure.status();
-    } catch (const std::bad_alloc&) {
-        ReportFailure(operation, kOutOfMemory, "out of memory");
-        return kOutOfMemory;
-    } catch (const std::exception& exception) {
-        ReportFailure(operation, kFail, exception.what());
-        return kFail;
-    } catch (...) {
-        ReportFailure(operation, kUnexpected, "an exception of no standard kind");
-        return kUnexpected;
+    const Escaped escaped = WhatEscaped();
+    if (escaped.isFailure) {
+        // It says its status, what was being done and where it was raised itself.
+        ReportLine line = Begin(operation);
+        line.Add(escaped.text);
+        Write(line);
+    } else {
+        ReportFailure(operation, escaped.status, escaped.text);
     }
+    return escaped.status;
 }
 
 }  // namespace brevon::win32

@@ -12,6 +12,16 @@ namespace brevon::win32 {
 
 namespace {
 
+// A VARIANT of `type` that `fill` gives its value; it owns nothing.
+template <typename Fill>
+VARIANT Argument(VARTYPE type, Fill fill) noexcept {
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = type;
+    fill(value);
+    return value;
+}
+
 // A raised error tells its code in the exception record; fill it in if it was deferred.
 HRESULT StatusOfException(EXCEPINFO& info) noexcept {
     if (info.pfnDeferredFillIn) info.pfnDeferredFillIn(&info);
@@ -60,35 +70,20 @@ std::wstring TextOfBstr(BSTR value) {
 }
 
 VARIANT TextArgument(const Bstr& text) noexcept {
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    value.bstrVal = text.Get();
-    return value;
+    return Argument(VT_BSTR, [&](VARIANT& value) { value.bstrVal = text.Get(); });
 }
 
 VARIANT I4Argument(std::int32_t number) noexcept {
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_I4;
-    value.lVal = number;
-    return value;
+    return Argument(VT_I4, [&](VARIANT& value) { value.lVal = number; });
 }
 
 VARIANT I2Argument(std::int16_t number) noexcept {
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_I2;
-    value.iVal = number;
-    return value;
+    return Argument(VT_I2, [&](VARIANT& value) { value.iVal = number; });
 }
 
 VARIANT BoolArgument(bool flag) noexcept {
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BOOL;
-    value.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE;
-    return value;
+    return Argument(VT_BOOL,
+                    [&](VARIANT& value) { value.boolVal = flag ? VARIANT_TRUE : VARIANT_FALSE; });
 }
 
 DISPID MemberId(IDispatch& object, const wchar_t* name) {
@@ -128,14 +123,6 @@ ComPtr<IDispatch> ObjectOf(const Variant& value) {
 
 std::wstring TextOf(const Variant& value) {
     return TextOfBstr(Converted(value, VT_BSTR).Get().bstrVal);
-}
-
-std::int16_t I2Of(const Variant& value) {
-    return Converted(value, VT_I2).Get().iVal;
-}
-
-std::int32_t I4Of(const Variant& value) {
-    return Converted(value, VT_I4).Get().lVal;
 }
 
 bool BoolOf(const Variant& value) {

@@ -46,8 +46,6 @@ Variant CallMethod(IDispatch& object, const wchar_t* name,
 ComPtr<IDispatch> ObjectOf(const Variant& value);
 // Coerced as the runtime would (VariantChangeType); a value that does not convert fails.
 std::wstring TextOf(const Variant& value);
-std::int16_t I2Of(const Variant& value);
-std::int32_t I4Of(const Variant& value);
 bool BoolOf(const Variant& value);
 
 }  // namespace brevon::win32

@@ -54,28 +54,14 @@ class Unique {
     Type value_;
 };
 
-// Traits of a handle that is let go by one call and is empty when null.
-template <typename T, auto CloseFunction>
+// Traits of a handle that is let go by one call and is empty when it equals `Invalid`: null
+// for most, INVALID_HANDLE_VALUE (-1) for a file's and a search's.
+template <typename T, auto CloseFunction, INT_PTR Invalid = 0>
 struct HandleTraits {
     using Type = T;
-    static Type Empty() noexcept { return nullptr; }
-    static bool Holds(const Type& value) noexcept { return value != nullptr; }
+    static Type Empty() noexcept { return reinterpret_cast<Type>(Invalid); }
+    static bool Holds(const Type& value) noexcept { return value != Empty(); }
     static void Close(Type& value) noexcept { CloseFunction(value); }
-};
-
-struct FindHandleTraits {
-    using Type = HANDLE;
-    static Type Empty() noexcept { return INVALID_HANDLE_VALUE; }
-    static bool Holds(const Type& value) noexcept { return value != INVALID_HANDLE_VALUE; }
-    static void Close(Type& value) noexcept { FindClose(value); }
-};
-
-// A file's handle, whose empty value is INVALID_HANDLE_VALUE.
-struct FileHandleTraits {
-    using Type = HANDLE;
-    static Type Empty() noexcept { return INVALID_HANDLE_VALUE; }
-    static bool Holds(const Type& value) noexcept { return value != INVALID_HANDLE_VALUE; }
-    static void Close(Type& value) noexcept { CloseHandle(value); }
 };
 
 struct VariantTraits {
@@ -98,6 +84,10 @@ inline void CloseKey(HKEY key) noexcept {
 inline void CloseKernelHandle(HANDLE handle) noexcept {
     CloseHandle(handle);
 }
+inline void CloseSearch(HANDLE search) noexcept {
+    FindClose(search);
+}
+inline constexpr INT_PTR kInvalidHandle = -1;  // INVALID_HANDLE_VALUE
 inline void FreeLocalMemory(void* memory) noexcept {
     LocalFree(memory);
 }
@@ -111,8 +101,8 @@ using UniqueBitmap = Unique<HandleTraits<HBITMAP, DeleteGdiObject>>;
 // is INVALID_HANDLE_VALUE.
 using UniqueHandle = Unique<HandleTraits<HANDLE, CloseKernelHandle>>;
 // A file's or a folder's handle from CreateFile.
-using UniqueFile = Unique<FileHandleTraits>;
-using UniqueFindHandle = Unique<FindHandleTraits>;
+using UniqueFile = Unique<HandleTraits<HANDLE, CloseKernelHandle, kInvalidHandle>>;
+using UniqueFindHandle = Unique<HandleTraits<HANDLE, CloseSearch, kInvalidHandle>>;
 // Memory the system allocated for the caller with LocalAlloc (a converted security
 // identifier, a formatted message), as the pointer type it comes as.
 template <typename Pointer>

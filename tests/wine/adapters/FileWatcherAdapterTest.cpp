@@ -234,6 +234,13 @@ TEST_F(FileWatcherAdapterTest, WatchesWhileSubscribed) {
     Subscribe();
     EXPECT_EQ(watcher_->advises, 1);
     EXPECT_TRUE(watcher_->sinkAnswersEventsInterface);
+    // A source that asks the sink for a member by name learns that it knows none, as
+    // IDispatch says of unknown names.
+    ASSERT_TRUE(watcher_->sink);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"OnFileChanged")};
+    DISPID id = 0;
+    EXPECT_HR(DISP_E_UNKNOWNNAME, watcher_->sink->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
+    EXPECT_EQ(id, DISPID_UNKNOWN);
     EXPECT_NO_THROW(subscribed_->Watch(L"D:\\Arm\\Armdata\\Brevon.txt", 0));
     ASSERT_EQ(watcher_->watches.size(), 1u);
     EXPECT_EQ(watcher_->watches[0].pathType, VT_BSTR);

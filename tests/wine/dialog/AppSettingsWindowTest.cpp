@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "DialogDriver.h"
 #include "core/Failure.h"
 #include "lookup/mRegistryStuff.h"
 #include "platform/SettingsStore.h"
 #include "platform/win32/VbSettingsStore.h"
 #include "settings/win32/AppSettingsWindow.h"
 #include "settings/win32/Win32AppSettingsDialog.h"
+#include "tests/wine/support/DialogDriver.h"
 #include "tests/wine/support/Handles.h"
-#include "tests/wine/support/PartDirectorySetting.h"
 #include "tests/wine/support/StatusAssertions.h"
+#include "tests/wine/support/StoredPartDirectory.h"
 
 namespace brevon {
 namespace {

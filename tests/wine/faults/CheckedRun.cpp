@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <set>
 
+#include "tests/wine/faults/CaseWatchdog.h"
 #include "tests/wine/faults/Leftovers.h"
 #include "tests/wine/faults/ResultsTable.h"
 #include "tests/wine/faults/Station.h"
-#include "tests/wine/faults/Watchdog.h"
 #include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::faults {

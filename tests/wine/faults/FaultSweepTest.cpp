@@ -12,17 +12,18 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/wine/faults/CaseWatchdog.h"
 #include "tests/wine/faults/Leftovers.h"
 #include "tests/wine/faults/ResultsTable.h"
 #include "tests/wine/faults/Station.h"
-#include "tests/wine/faults/UserAtDialog.h"
-#include "tests/wine/faults/Watchdog.h"
 #include "tests/wine/faults/World.h"
 #include "tests/wine/integration/Machine.h"
+#include "tests/wine/support/DialogDriver.h"
 #include "tests/wine/support/HexStatus.h"
 #include "tests/wine/support/StatusAssertions.h"
 #include "tests/wine/support/WatcherEvents.h"
@@ -34,6 +35,8 @@ namespace {
 using namespace std::chrono_literals;
 using namespace integration;
 using footprint::ProcessFootprint;
+using testing::DialogDriver;
+using testing::DialogHandle;
 
 // A status no platform call makes, so that where it comes out shows where it went in.
 constexpr HRESULT kInjected = static_cast<HRESULT>(0x8004FA17);
@@ -71,9 +74,9 @@ struct Case {
     void Connect() { run.hostAnswers.push_back(world.Connect()); }
     void Disconnect() { run.hostAnswers.push_back(world.Disconnect()); }
     // Connects while a user answers the dialog, if it comes.
-    void ConnectWithUser(const std::wstring& typed, UserAtDialog::Button button,
-                         UserAtDialog::Meanwhile meanwhile = {}) {
-        UserAtDialog user(typed, button, std::move(meanwhile));
+    void ConnectWithUser(std::optional<std::wstring> typed, DialogDriver::Button button,
+                         DialogDriver::Script meanwhile = {}) {
+        DialogDriver user(DialogDriver::Answer(std::move(typed), button, std::move(meanwhile)));
         Connect();
         run.problems += user.Stop();
     }
@@ -114,7 +117,7 @@ void WithoutPartsFolder() {
 
 // While the dialog is open the user makes the missing folder with P100's document in it, and
 // the arm software names P100: the handler runs inside the dialog's loop and opens it.
-void PartChangeDuringDialog(HWND) {
+void PartChangeDuringDialog(DialogHandle&) {
     const std::wstring folder = L"C:\\Missing\\Parts\\P100";
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     CopyFileW(L"C:\\Parts\\P100\\P100.pwi", (folder + L"\\P100.pwi").c_str(), FALSE);
@@ -138,18 +141,18 @@ const Scenario kScenarios[] = {
      [] { ASSERT_NO_FATAL_FAILURE(WriteWholeFile(kBvnPath, PartChangeLine("P100"))); }, Nothing,
      ConnectOnly, true, true},
     {"ConnectDialogOK", WithoutPartsFolder, Nothing,
-     [](Case& c) { c.ConnectWithUser(L"C:\\Parts", UserAtDialog::Button::OK); }, true},
+     [](Case& c) { c.ConnectWithUser(L"C:\\Parts", DialogDriver::Button::OK); }, true},
     {"ConnectDialogCancel", WithoutPartsFolder, Nothing,
-     [](Case& c) { c.ConnectWithUser(L"C:\\Parts", UserAtDialog::Button::Cancel); }, true},
+     [](Case& c) { c.ConnectWithUser(L"C:\\Parts", DialogDriver::Button::Cancel); }, true},
     {"DialogWithPartChange", WithoutPartsFolder, Nothing,
      [](Case& c) {
-         c.ConnectWithUser(L"C:\\Parts", UserAtDialog::Button::OK, PartChangeDuringDialog);
+         c.ConnectWithUser(L"C:\\Parts", DialogDriver::Button::OK, PartChangeDuringDialog);
      },
      true},
     {"DialogFolderChosenInTheLists", WithoutPartsFolder, Nothing,
      [](Case& c) {
-         c.ConnectWithUser(L"", UserAtDialog::Button::OK, [&c](HWND dialog) {
-             if (!ChooseInTheLists(dialog, L"C:", {L"Parts"})) {
+         c.ConnectWithUser(std::nullopt, DialogDriver::Button::OK, [&c](DialogHandle& dialog) {
+             if (!dialog.ChooseInTheLists(L"C:", {L"Parts"})) {
                  c.run.problems += "the folder could not be chosen in the lists; ";
              }
          });

@@ -6,14 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/wine/faults/CheckedRun.h"
 #include "tests/wine/faults/Station.h"
-#include "tests/wine/faults/UserAtDialog.h"
 #include "tests/wine/integration/Machine.h"
+#include "tests/wine/support/DialogDriver.h"
 #include "tests/wine/support/Handles.h"
 #include "tests/wine/support/StatusAssertions.h"
 
@@ -55,13 +56,6 @@ void ConnectQuietly(World& world) {
     ASSERT_EQ(world.connectAnswer, VARIANT_TRUE);
     world.Settle();
     Station::Get().Clear();
-}
-
-// Every event since the journal was cleared answered `status`; at least one came.
-void ExpectEventsAnswered(HRESULT status) {
-    const std::vector<HRESULT> answers = Station::Get().EventAnswers();
-    EXPECT_FALSE(answers.empty()) << "no event reached the add-in";
-    for (const HRESULT answer : answers) EXPECT_HR(status, answer);
 }
 
 struct PlatformCase {
@@ -158,7 +152,8 @@ const PlatformCase kCases[] = {
      [](World& world) {
          Station::Get().Clear();
          {
-             UserAtDialog user(L"", UserAtDialog::Button::Cancel);
+             testing::DialogDriver user(testing::DialogDriver::Answer(
+                 std::nullopt, testing::DialogDriver::Button::Cancel));
              EXPECT_HR(S_OK, world.Connect());
              EXPECT_EQ(user.Stop(), "");
              EXPECT_TRUE(user.Answered());

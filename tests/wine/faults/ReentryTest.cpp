@@ -16,9 +16,9 @@
 #include "tests/wine/faults/BoxTexts.h"
 #include "tests/wine/faults/CheckedRun.h"
 #include "tests/wine/faults/Station.h"
-#include "tests/wine/faults/UserAtDialog.h"
 #include "tests/wine/integration/Machine.h"
 #include "tests/wine/support/BoxReader.h"
+#include "tests/wine/support/DialogDriver.h"
 #include "tests/wine/support/MessagePump.h"
 #include "tests/wine/support/StatusAssertions.h"
 #include "tools/armsim/PartChangeWriter.h"
@@ -28,6 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace integration;
+using testing::FindPartsDialog;
 using testing::Sighting;
 
 constexpr HRESULT kObjectNotSet = static_cast<HRESULT>(0x800A005B);
@@ -116,13 +117,15 @@ class Steps {
             return dialog && IsWindowVisible(dialog);
         };
     }
-    TimerScript::Step CancelDialog() const {
-        return [] {
-            const HWND dialog = FindPartsDialog();
-            const HWND cancel = FindWindowExW(dialog, nullptr, L"Button", L"Cancel");
-            if (!cancel) return false;
-            PostMessageW(cancel, BM_CLICK, 0, 0);
-            return true;
+    TimerScript::Step CancelDialog() const { return PressInDialog(L"Cancel"); }
+    // Types the folder over the text box's text and presses OK.
+    TimerScript::Step ChooseInDialog(const wchar_t* folder) const {
+        return [folder, ok = PressInDialog(L"OK")] {
+            const HWND textBox = FindWindowExW(FindPartsDialog(), nullptr, L"Edit", nullptr);
+            if (!textBox) return false;
+            SendMessageW(textBox, EM_SETSEL, 0, -1);
+            for (const wchar_t* key = folder; *key; ++key) SendMessageW(textBox, WM_CHAR, *key, 1);
+            return ok();
         };
     }
     // The host has logged a call with this line.
@@ -136,6 +139,15 @@ class Steps {
     }
 
   private:
+    static TimerScript::Step PressInDialog(const wchar_t* caption) {
+        return [caption] {
+            const HWND button = FindWindowExW(FindPartsDialog(), nullptr, L"Button", caption);
+            if (!button) return false;
+            PostMessageW(button, BM_CLICK, 0, 0);
+            return true;
+        };
+    }
+
     World& world_;
     Record& record_;
 };
@@ -151,6 +163,8 @@ struct ReentryCase {
     std::vector<std::wstring> calls;     // what the host logs after connect, in order
     std::vector<std::wstring> boxTexts;  // as the script answered them
     long cutShort;                       // runs that the disconnect ends with a failure
+    // The folder the dialog chose is in force at once: P100, named next, opens from it.
+    bool opensNextFromTheChoice = false;
 };
 
 void PrintTo(const ReentryCase& c, std::ostream* out) {
@@ -159,6 +173,19 @@ void PrintTo(const ReentryCase& c, std::ostream* out) {
 
 std::wstring Missing(const std::wstring& folder, const std::wstring& part) {
     return L"Cannot Find The Folder " + folder + L"\\" + part + L"\\" + part + L".pwi";
+}
+// What a part change does up to the alignment warning, and from it on once it is answered.
+std::vector<std::wstring> Warned() {
+    return {L"ActiveDocument", L"ActiveDocument", L"Name"};
+}
+std::vector<std::wstring> Opened() {
+    return {L"Documents", L"Open(\"C:\\Parts\\P100\\P100.pwi\", missing, missing, missing)",
+            L"RunCommand(35010)", L"RunCommand(35005)"};
+}
+std::vector<std::wstring> Joined(std::initializer_list<std::vector<std::wstring>> parts) {
+    std::vector<std::wstring> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 const std::wstring kWarning = kWarningText;
 const std::wstring kMissingFolder = kMissingFolderText;
@@ -237,6 +264,128 @@ const ReentryCase kCases[] = {
      {L"ActiveDocument", L"ActiveDocument"},
      {kMissingFolder, Missing(kMissingParts, L"P405"), Missing(kMissingParts, L"P404")},
      2},
+    {"MissingDocumentBoxesThreeDeep",
+     false,
+     nullptr,
+     [](const Steps& s) {
+         return std::vector<TimerScript::Step>{s.Write("P401"), s.BoxesOpen(1),  s.Write("P402"),
+                                               s.BoxesOpen(2),  s.Write("P403"), s.BoxesOpen(3),
+                                               s.AnswerBox(),   s.BoxesOpen(2),  s.AnswerBox(),
+                                               s.BoxesOpen(1),  s.AnswerBox(),   s.BoxesOpen(0)};
+     },
+     false,
+     false,
+     {L"ActiveDocument", L"ActiveDocument", L"ActiveDocument"},
+     {Missing(kParts, L"P403"), Missing(kParts, L"P402"), Missing(kParts, L"P401")},
+     0},
+    // The innermost opens the part; the outer two, past their warning, open it again.
+    {"WarningsThreeDeepThenEachOpens",
+     false,
+     L"Other.pwi",
+     [](const Steps& s) {
+         return std::vector<TimerScript::Step>{s.Write("P100"), s.BoxesOpen(1),  s.Write("P100"),
+                                               s.BoxesOpen(2),  s.Write("P100"), s.BoxesOpen(3),
+                                               s.AnswerBox(),   s.BoxesOpen(2),  s.AnswerBox(),
+                                               s.BoxesOpen(1),  s.AnswerBox(),   s.BoxesOpen(0)};
+     },
+     false,
+     false,
+     Joined({Warned(), Warned(), Warned(), Opened(), Opened(), Opened()}),
+     {kWarning, kWarning, kWarning},
+     0},
+    {"DisconnectInTheMissingDocumentBox",
+     false,
+     nullptr,
+     [](const Steps& s) {
+         return std::vector<TimerScript::Step>{s.Write("P401"), s.BoxesOpen(1), s.Disconnect(),
+                                               s.AnswerBox(), s.BoxesOpen(0)};
+     },
+     false,
+     true,
+     {L"ActiveDocument"},
+     {Missing(kParts, L"P401")},
+     1},
+    {"DisconnectInTheAlignmentWarning",
+     false,
+     L"Other.pwi",
+     [](const Steps& s) {
+         return std::vector<TimerScript::Step>{s.Write("P100"), s.BoxesOpen(1), s.Disconnect(),
+                                               s.AnswerBox(), s.BoxesOpen(0)};
+     },
+     false,
+     true,
+     Warned(),
+     {kWarning},
+     1},
+    {"DisconnectInTheSecondNestedBox",
+     false,
+     nullptr,
+     [](const Steps& s) {
+         return std::vector<TimerScript::Step>{s.Write("P401"), s.BoxesOpen(1), s.Write("P402"),
+                                               s.BoxesOpen(2),  s.Disconnect(), s.AnswerBox(),
+                                               s.BoxesOpen(1),  s.AnswerBox(),  s.BoxesOpen(0)};
+     },
+     false,
+     true,
+     {L"ActiveDocument", L"ActiveDocument"},
+     {Missing(kParts, L"P402"), Missing(kParts, L"P401")},
+     2},
+    {"DisconnectInTheThirdNestedWarning",
+     false,
+     L"Other.pwi",
+     [](const Steps& s) {
+         return std::vector<TimerScript::Step>{
+             s.Write("P100"), s.BoxesOpen(1), s.Write("P100"), s.BoxesOpen(2), s.Write("P100"),
+             s.BoxesOpen(3),  s.Disconnect(), s.AnswerBox(),   s.BoxesOpen(2), s.AnswerBox(),
+             s.BoxesOpen(1),  s.AnswerBox(),  s.BoxesOpen(0)};
+     },
+     false,
+     true,
+     Joined({Warned(), Warned(), Warned()}),
+     {kWarning, kWarning, kWarning},
+     3},
+    // The part change uses the parts directory in force while the dialog is open, and the
+    // folder chosen there serves from then on.
+    {"PartChangeInsideTheDialogUsesTheFolderNotYetChosen",
+     true,
+     nullptr,
+     [](const Steps& s) {
+         return std::vector<TimerScript::Step>{
+             s.BoxesOpen(1), s.AnswerBox(), s.DialogOpen(), s.Write("P100"),
+             s.BoxesOpen(1), s.AnswerBox(), s.BoxesOpen(0), s.ChooseInDialog(L"C:\\Parts")};
+     },
+     true,
+     false,
+     {L"ActiveDocument"},
+     {kMissingFolder, Missing(kMissingParts, L"P100")},
+     0,
+     true},
+    {"DisconnectInABoxInsideTheDialogThenOK",
+     true,
+     nullptr,
+     [](const Steps& s) {
+         return std::vector<TimerScript::Step>{
+             s.BoxesOpen(1),  s.AnswerBox(),  s.DialogOpen(),
+             s.Write("P404"), s.BoxesOpen(1), s.Disconnect(),
+             s.AnswerBox(),   s.BoxesOpen(0), s.ChooseInDialog(L"C:\\Parts")};
+     },
+     true,
+     true,
+     {L"ActiveDocument"},
+     {kMissingFolder, Missing(kMissingParts, L"P404")},
+     1},
+    {"DisconnectInsideTheDialogThenOK",
+     true,
+     nullptr,
+     [](const Steps& s) {
+         return std::vector<TimerScript::Step>{s.BoxesOpen(1), s.AnswerBox(), s.DialogOpen(),
+                                               s.Disconnect(), s.ChooseInDialog(L"C:\\Parts")};
+     },
+     true,
+     true,
+     {},
+     {kMissingFolder},
+     0},
     {"DisconnectInsideTheDialog",
      true,
      nullptr,
@@ -332,6 +481,13 @@ TEST_P(Reentry, NestedCallsEndCleanly) {
                 << "held once the nested runs have ended";
         }
 
+        if (c.opensNextFromTheChoice) {
+            Station::Get().Clear();
+            EXPECT_TRUE(world.NamePart(PartChangeLine("P100")));
+            EXPECT_EQ(Station::Get().Actions(), Joined({{L"ActiveDocument"}, Opened()}))
+                << "the folder chosen";
+        }
+
         // The object is whole afterwards: it connects again and opens the next part.
         ASSERT_NO_FATAL_FAILURE(SetPartDirectorySetting(kPartsFolder));
         world.SetActiveDocument(L"");
@@ -339,11 +495,7 @@ TEST_P(Reentry, NestedCallsEndCleanly) {
         world.Settle();
         Station::Get().Clear();
         EXPECT_TRUE(world.NamePart(PartChangeLine("P100")));
-        EXPECT_EQ(Station::Get().Actions(),
-                  (std::vector<std::wstring>{
-                      L"ActiveDocument", L"Documents",
-                      L"Open(\"C:\\Parts\\P100\\P100.pwi\", missing, missing, missing)",
-                      L"RunCommand(35010)", L"RunCommand(35005)"}));
+        EXPECT_EQ(Station::Get().Actions(), Joined({{L"ActiveDocument"}, Opened()}));
     });
 }
 

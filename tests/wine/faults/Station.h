@@ -1,8 +1,9 @@
 #pragma once
-// What every case of a fault or hostile-input test shares within its process, made once on
-// the test's thread so that its threads, hooks and handles lie inside every footprint taken:
-// the journal of what reached the world around the add-in, the box answerer, the record of
-// windows as they are made, and the count of processor exceptions (crashes) in any thread.
+// What every case of a Wine test of the add-in with the stand-in host shares within its
+// process, made once on the test's thread so that its threads, hooks and handles lie inside
+// every footprint taken: the journal of what reached the world around the add-in, the box
+// answerer, the record of windows as they are made, and the count of processor exceptions
+// (crashes) in any thread.
 #include <windows.h>
 
 #include <optional>

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/wine/faults/CaseWatchdog.h"
 #include "tests/wine/faults/ResultsTable.h"
 #include "tests/wine/faults/Station.h"
-#include "tests/wine/faults/Watchdog.h"
 #include "tests/wine/faults/World.h"
 #include "tests/wine/support/ThreadStarts.h"
 #include "tests/wine/support/UnmanagedWindows.h"

@@ -36,7 +36,7 @@ void CleanMachine() {
     RemoveArmKey();
     RemovePartDirectorySetting();
     for (const wchar_t* folder :
-         {L"C:\\Arm", L"C:\\Parts", L"C:\\Ruza", L"C:\\Missing", L"C:\\Decoy"}) {
+         {L"C:\\Arm", L"C:\\Arm64", L"C:\\Parts", L"C:\\Ruza", L"C:\\Missing", L"C:\\Decoy"}) {
         RemoveTree(folder);
     }
 }
@@ -58,6 +58,12 @@ std::string Describe(const HeldOnHost& held) {
            std::to_string(held.application) + ", documents " + std::to_string(held.documents) +
            ", document " + std::to_string(held.document) + ", watchers " +
            std::to_string(held.watchers) + ", sinks " + std::to_string(held.sinks);
+}
+
+void ExpectEventsAnswered(HRESULT status) {
+    const std::vector<HRESULT> answers = Station::Get().EventAnswers();
+    EXPECT_FALSE(answers.empty()) << "no event reached the add-in";
+    for (const HRESULT answer : answers) EXPECT_HR(status, answer);
 }
 
 World::World() {

@@ -1,8 +1,9 @@
 #pragma once
-// One host with the add-in, made afresh for each case of a sweep: a stand-in add-in manager
+// One host with the add-in, made afresh for each case of every Wine test of the add-in with
+// the stand-in host (faults, hostile input, re-entry, integration): a stand-in add-in manager
 // (a host of its own, with its application, documents and log), its observer writing into the
-// station's journal, and the add-in object created by its ProgID as a host creates it. The
-// machine starts as the integration tests have it: the arm software's entry at C:\Arm, the
+// station's journal, and the add-in object created by its ProgID as a host creates it. Each
+// case starts on the machine PrepareMachine leaves: the arm software's entry at C:\Arm, the
 // setting C:\Parts, a part document C:\Parts\P100\P100.pwi and no part-change file.
 #include <windows.h>
 
@@ -38,6 +39,9 @@ struct HeldOnHost {
     bool operator==(const HeldOnHost&) const = default;
 };
 std::string Describe(const HeldOnHost& held);
+
+// Every event since the station's journal was cleared answered `status`; at least one came.
+void ExpectEventsAnswered(HRESULT status);
 
 class World {
   public:

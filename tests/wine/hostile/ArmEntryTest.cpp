@@ -1,7 +1,9 @@
 // The arm software's registry value "Directory" of every type and of sizes from nothing to
-// many kilobytes, ended by a zero or not, through the real DLL. Whatever it holds, connect
-// answers True without a box, and the part-change path is either empty or a folder taken from
-// the value's own text followed by \Armdata\Brevon.txt.
+// many kilobytes, ended by a zero or not, holding two strings or a zero inside, through the
+// real DLL. Whatever it holds, connect answers True without a box, and the part-change path is
+// either empty or a folder taken from the value's own text followed by \Armdata\Brevon.txt;
+// a plain string names its folder with or without its terminator. Without the key, connect
+// shows its box once.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/wine/faults/BoxTexts.h"
 #include "tests/wine/faults/CheckedRun.h"
 #include "tests/wine/faults/Station.h"
+#include "tests/wine/integration/Machine.h"
 #include "tests/wine/support/StatusAssertions.h"
 
 namespace brevon::hostile {
@@ -19,6 +23,7 @@ namespace {
 
 using faults::Station;
 using faults::World;
+using integration::RemoveArmKey;
 
 constexpr wchar_t kArmKey[] = L"Software\\Tarvik\\Orvanis\\2.2\\General";
 constexpr wchar_t kSuffix[] = L"\\Armdata\\Brevon.txt";
@@ -71,6 +76,66 @@ std::wstring ValueText(const std::string& bytes) {
 const std::size_t kSizes[] = {0,   1,   2,   3,   12,  14,  253,  254,
                               255, 256, 506, 508, 510, 512, 4096, 65534};
 
+// Values of particular shapes, as text of the registry's own kind (UTF-16).
+struct ValueShape {
+    const char* name;
+    std::string bytes;
+};
+
+std::string Utf16(const std::wstring& text) {
+    std::string bytes;
+    for (const wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+std::vector<ValueShape> ValueShapes() {
+    const std::string arm = Utf16(kFolder);
+    const std::string zero(2, '\0');
+    return {
+        {"two strings", arm + zero + Utf16(L"D:\\Other") + zero + zero},
+        {"zero inside", arm + zero + Utf16(L"\\Hidden") + zero},
+        {"253 characters", Utf16(L"C:\\" + std::wstring(250, L'a')) + zero},
+        {"254 characters", Utf16(L"C:\\" + std::wstring(251, L'a')) + zero},
+        {"255 characters", Utf16(L"C:\\" + std::wstring(252, L'a')) + zero},
+        {"odd size", arm + "\x41"},
+        {"many kilobytes unterminated", Utf16(L"C:\\" + std::wstring(8000, L'k'))},
+        {"many kilobytes terminated", Utf16(L"C:\\" + std::wstring(30000, L'k')) + zero},
+    };
+}
+
+// Stores the value, connects and checks what the add-in made of it; disconnects again.
+void ConnectOn(World& world, DWORD type, const std::string& bytes, bool namesTheFolder) {
+    ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", type, bytes.data(),
+                              static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    Station::Get().Clear();
+    EXPECT_HR(S_OK, world.Connect());
+    EXPECT_EQ(world.connectAnswer, VARIANT_TRUE);
+    EXPECT_EQ(Station::Get().BoxTexts(), std::vector<std::wstring>());
+
+    const std::wstring path = world.BvnPath();
+    EXPECT_EQ(path.find(L'\0'), std::wstring::npos);
+    if (type != REG_SZ) {
+        EXPECT_EQ(path, L"") << "a value of another type than a string";
+    } else if (!path.empty()) {
+        ASSERT_TRUE(path.ends_with(kSuffix)) << ::testing::PrintToString(path.substr(0, 200));
+        const std::wstring folder = path.substr(0, path.size() - wcslen(kSuffix));
+        // Nothing of the folder that the value does not hold.
+        EXPECT_TRUE(ValueText(bytes).starts_with(folder))
+            << ::testing::PrintToString(folder.substr(0, 200));
+    }
+    if (type == REG_SZ && namesTheFolder) {
+        EXPECT_EQ(path, std::wstring(kFolder) + kSuffix);
+    }
+    const std::vector<std::wstring> actions = Station::Get().Actions();
+    ASSERT_FALSE(actions.empty());
+    EXPECT_EQ(actions.back(), L"Watch(\"" + path + L"\", 0)");
+    EXPECT_HR(S_OK, world.Disconnect());
+}
+
 const TypeCase kTypes[] = {
     {"None", REG_NONE},
     {"String", REG_SZ},
@@ -97,35 +162,26 @@ TEST_P(HostileArmEntry, ConnectsWithoutABoxOnAPathFromTheValueOrNone) {
                 if (!ended && size == 0) continue;
                 SCOPED_TRACE(std::to_string(size) + " bytes, " + (ended ? "" : "not ") +
                              "ended by a zero");
-                const std::string bytes = ValueBytes(c.type, size, ended);
-                ASSERT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", c.type,
-                                          bytes.data(), static_cast<DWORD>(bytes.size())),
-                          ERROR_SUCCESS);
-                Station::Get().Clear();
-                EXPECT_HR(S_OK, world.Connect());
-                EXPECT_EQ(world.connectAnswer, VARIANT_TRUE);
-                EXPECT_EQ(Station::Get().BoxTexts(), std::vector<std::wstring>());
-
-                const std::wstring path = world.BvnPath();
-                EXPECT_EQ(path.find(L'\0'), std::wstring::npos);
-                if (c.type != REG_SZ) {
-                    EXPECT_EQ(path, L"") << "a value of another type than a string";
-                } else if (!path.empty()) {
-                    ASSERT_TRUE(path.ends_with(kSuffix)) << ::testing::PrintToString(path);
-                    const std::wstring folder = path.substr(0, path.size() - wcslen(kSuffix));
-                    // Nothing of the folder that the value does not hold.
-                    EXPECT_TRUE(ValueText(bytes).starts_with(folder))
-                        << ::testing::PrintToString(folder);
-                }
-                if (c.type == REG_SZ && ended && size == 14) {
-                    EXPECT_EQ(path, std::wstring(kFolder) + kSuffix);
-                }
-                const std::vector<std::wstring> actions = Station::Get().Actions();
-                ASSERT_FALSE(actions.empty());
-                EXPECT_EQ(actions.back(), L"Watch(\"" + path + L"\", 0)");
-                EXPECT_HR(S_OK, world.Disconnect());
+                // C:\Arm with its terminator, and without it.
+                const bool whole = ended ? size == 14 : size == 12;
+                ConnectOn(world, c.type, ValueBytes(c.type, size, ended), whole);
             }
         }
+        for (const ValueShape& shape : ValueShapes()) {
+            SCOPED_TRACE(shape.name);
+            ConnectOn(world, c.type, shape.bytes, false);
+        }
+    });
+}
+
+TEST(ArmEntry, MissingKeyAloneShowsTheMissingEntryBoxOnce) {
+    const auto machine = [] { RemoveArmKey(); };
+    faults::RunChecked("MissingKey", "arm registry value", machine, [](World& world) {
+        Station::Get().Clear();
+        EXPECT_HR(S_OK, world.Connect());
+        EXPECT_EQ(Station::Get().BoxTexts(),
+                  std::vector<std::wstring>{faults::kMissingArmEntryText});
+        EXPECT_EQ(world.BvnPath(), L"");
     });
 }
 

@@ -11,6 +11,17 @@ namespace {
 
 using IsDosDeviceName = ULONG(WINAPI*)(const wchar_t*);
 
+constexpr std::size_t kLongestPathShown = 4096;
+constexpr wchar_t kEllipsis = L'\u2026';
+
+std::wstring WindowText(HWND window) {
+    if (!window) return {};
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 std::wstring FullPath(const std::wstring& path) {
     const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0) return {};
@@ -56,10 +67,41 @@ bool LiesInside(const std::wstring& path, const std::wstring& folder) {
     return full.find(L'\\', root.size()) != std::wstring::npos;
 }
 
+WholeBoxTexts::WholeBoxTexts()
+    : hook_(SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId())) {
+    current_ = this;
+}
+
+WholeBoxTexts::~WholeBoxTexts() {
+    current_ = nullptr;
+    if (hook_) UnhookWindowsHookEx(hook_);
+}
+
+LRESULT CALLBACK WholeBoxTexts::Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_DESTROYWND && current_) {
+        const auto window = reinterpret_cast<HWND>(wParam);
+        wchar_t className[16] = {};
+        GetClassNameW(window, className, 16);
+        // The message box keeps its text in the static control 0xFFFF.
+        if (std::wstring(className) == L"#32770" && GetDlgItem(window, 0xFFFF)) {
+            current_->texts_.push_back(WindowText(GetDlgItem(window, 0xFFFF)));
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+std::wstring MissingDocumentText(const std::wstring& path) {
+    return faults::kMissingDocumentPrefix +
+           (path.size() > kLongestPathShown ? path.substr(0, kLongestPathShown) + kEllipsis : path);
+}
+
 void ExpectOnlyFixedBoxTexts(const std::vector<std::wstring>& texts) {
+    const std::size_t longest =
+        std::wstring_view(faults::kMissingDocumentPrefix).size() + kLongestPathShown + 1;
     for (const std::wstring& text : texts) {
         EXPECT_TRUE(faults::IsFixedBoxText(text))
             << "a box with another text: " << ::testing::PrintToString(text.substr(0, 200));
+        EXPECT_LE(text.size(), longest) << "a path not cut";
     }
 }
 

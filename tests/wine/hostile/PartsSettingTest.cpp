@@ -1,12 +1,14 @@
 // The per-user parts-directory setting of extreme length, of the wrong type, and naming
 // drives, servers and devices that are not folders, through the real DLL. Whatever it holds,
 // connect asks for the folder with the fixed box and the dialog where it finds none, a
-// cancelled dialog keeps the setting as it was, and the next part change opens nothing but
-// the part's document in its folder under the parts directory.
+// cancelled dialog keeps the setting as it was, a folder chosen there serves at once, and the
+// next part change opens nothing but the part's document in its folder under the parts
+// directory.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,24 +16,29 @@
 #include "tests/wine/faults/BoxTexts.h"
 #include "tests/wine/faults/CheckedRun.h"
 #include "tests/wine/faults/Station.h"
-#include "tests/wine/faults/UserAtDialog.h"
 #include "tests/wine/hostile/HostileChecks.h"
 #include "tests/wine/integration/Machine.h"
-#include "tests/wine/support/PartDirectorySetting.h"
+#include "tests/wine/support/DialogDriver.h"
 #include "tests/wine/support/StatusAssertions.h"
+#include "tests/wine/support/StoredPartDirectory.h"
 
 namespace brevon::hostile {
 namespace {
 
 using faults::Station;
-using faults::UserAtDialog;
 using faults::World;
+using testing::DialogDriver;
 using namespace integration;
 
 struct SettingCase {
     const char* name;
     DWORD type;
     std::string bytes;  // as stored
+    // What the user does in the dialog, should it come: C:\Parts typed and OK, or Cancel.
+    DialogDriver::Button button = DialogDriver::Button::Cancel;
+    // Where the outcome is known in full: the dialog comes, and naming P100 then shows the
+    // missing-document box for this path (none: the document opens from C:\Parts).
+    std::optional<std::optional<std::wstring>> exactly = std::nullopt;
 };
 
 void PrintTo(const SettingCase& c, std::ostream* out) {
@@ -68,6 +75,8 @@ std::string StoredBytes() {
     return std::to_string(type) + ":" + bytes;
 }
 
+const std::wstring kExtremeFolder = L"C:\\" + std::wstring(40000, L's');
+
 const SettingCase kSettings[] = {
     {"PathOf300Characters", REG_SZ, Utf16(Long(300))},
     {"PathOf5000Characters", REG_SZ, Utf16(Long(5000))},
@@ -80,7 +89,16 @@ const SettingCase kSettings[] = {
     {"StringNotEnded", REG_SZ, Utf16(L"C:\\Parts", false)},
     {"EmptyString", REG_SZ, ""},
     {"ZeroInside", REG_SZ, Utf16(L"C:\\Parts") + Utf16(L"Decoy")},
-    {"MissingDrive", REG_SZ, Utf16(L"Q:\\Parts")},
+    {"MissingDrive", REG_SZ, Utf16(L"Q:\\Parts"), DialogDriver::Button::Cancel,
+     std::optional<std::wstring>(L"Q:\\Parts\\P100\\P100.pwi")},
+    {"MissingDriveThenOK", REG_SZ, Utf16(L"Q:\\Parts"), DialogDriver::Button::OK,
+     std::optional<std::wstring>()},
+    {"NumberThenOK", REG_DWORD, std::string("\x2A\0\0\0", 4), DialogDriver::Button::OK,
+     std::optional<std::wstring>()},
+    {"ExtremeLengthThenOK", REG_SZ, Utf16(kExtremeFolder), DialogDriver::Button::OK,
+     std::optional<std::wstring>()},
+    {"ExtremeLengthThenCancel", REG_SZ, Utf16(kExtremeFolder), DialogDriver::Button::Cancel,
+     std::optional<std::wstring>(kExtremeFolder + L"\\P100\\P100.pwi")},
     {"MissingDriveAlone", REG_SZ, Utf16(L"Q:")},
     {"LongFormOfAMissingDrive", REG_SZ, Utf16(L"\\\\?\\Q:\\Parts")},
     {"NetworkShare", REG_SZ, Utf16(L"\\\\server\\share\\Parts")},
@@ -100,20 +118,26 @@ TEST_P(HostilePartsSetting, AsksForTheFolderOrOpensOnlyInsideIt) {
                                   static_cast<DWORD>(c.bytes.size())),
                   ERROR_SUCCESS);
     };
-    faults::RunChecked(c.name, "parts setting", machine, [](World& world) {
+    WholeBoxTexts whole;
+    ASSERT_TRUE(whole.Hooked());
+    faults::RunChecked(c.name, "parts setting", machine, [&c, &whole](World& world) {
         const std::string stored = StoredBytes();
         Station::Get().Clear();
+        whole.Clear();
         HRESULT connected = E_PENDING;
         std::string problems;
         {
-            UserAtDialog user(L"", UserAtDialog::Button::Cancel);
+            const bool ok = c.button == DialogDriver::Button::OK;
+            DialogDriver user(DialogDriver::Answer(
+                ok ? std::optional<std::wstring>(kPartsFolder) : std::nullopt, c.button));
             connected = world.Connect();
             problems = user.Stop();
         }
         EXPECT_EQ(problems, "");
         EXPECT_HR(S_OK, connected);
+        EXPECT_EQ(world.connectAnswer, VARIANT_TRUE);
         const std::vector<std::wstring> boxes = Station::Get().BoxTexts();
-        ExpectOnlyFixedBoxTexts(boxes);
+        ExpectOnlyFixedBoxTexts(whole.Texts());
         const std::vector<std::wstring> actions = Station::Get().Actions();
         const bool asked =
             !actions.empty() && actions.back() == L"window \"Brevon Parts Directory\"";
@@ -122,15 +146,33 @@ TEST_P(HostilePartsSetting, AsksForTheFolderOrOpensOnlyInsideIt) {
         } else {
             EXPECT_EQ(boxes, std::vector<std::wstring>());
         }
-        EXPECT_EQ(StoredBytes(), stored) << "the dialog was cancelled";
+        if (c.exactly) {
+            ASSERT_TRUE(asked) << "no dialog";
+            EXPECT_EQ(
+                actions[actions.size() - 2],
+                L"box \"Error\" information \"" + std::wstring(faults::kMissingFolderText) + L"\"");
+        }
+        if (c.button == DialogDriver::Button::Cancel) {
+            EXPECT_EQ(StoredBytes(), stored) << "the dialog was cancelled";
+        }
 
         world.Settle();
         Station::Get().Clear();
+        whole.Clear();
         EXPECT_TRUE(world.NamePart(PartChangeLine("P100")));
-        ExpectOnlyFixedBoxTexts(Station::Get().BoxTexts());
+        ExpectOnlyFixedBoxTexts(whole.Texts());
         ExpectNothingOpenedOutside(Station::Get().Actions(), kPartsFolder);
         for (const HRESULT answer : Station::Get().EventAnswers()) EXPECT_HR(S_OK, answer);
         EXPECT_FALSE(FileExists(kBvnPath));
+        if (c.exactly) {
+            const std::optional<std::wstring>& missing = *c.exactly;
+            EXPECT_EQ(OpenedPaths(Station::Get().Actions()),
+                      missing ? std::vector<std::wstring>()
+                              : std::vector<std::wstring>{L"C:\\Parts\\P100\\P100.pwi"});
+            EXPECT_EQ(whole.Texts(), missing
+                                         ? std::vector<std::wstring>{MissingDocumentText(*missing)}
+                                         : std::vector<std::wstring>());
+        }
     });
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// One connected world per test: a fresh stand-in host (its add-in manager, application and
-// log), the add-in created by its ProgID as a host creates it, a journal of everything it
-// does, and an answerer for its message boxes. The prefix starts each test with the arm
-// software's entry at C:\Arm, the setting C:\Parts, a part document C:\Parts\P100\P100.pwi and
-// no part-change file; a test changes what it needs before it connects.
+// One connected world per test, as the fault tests make it (tests/wine/faults/World.h): a
+// fresh stand-in host, the add-in created by its ProgID, and the station's journal and box
+// answerer. The machine starts each test as PrepareMachine leaves it; a test changes what it
+// needs before it connects.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,13 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "WindowCreations.h"
-#include "host/PSAddInManager.h"
-#include "platform/win32/com/ComPtr.h"
-#include "standin/host/StandInControl.h"
-#include "tests/wine/support/BoxAnswerer.h"
-#include "tests/wine/support/HostObserver.h"
-#include "tests/wine/support/Journal.h"
+#include "tests/wine/faults/Station.h"
+#include "tests/wine/faults/World.h"
 
 namespace brevon::integration {
 
@@ -27,48 +21,23 @@ class AddInFixture : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // OnConnect(manager, true, cookie); the Boolean answered lands in connectAnswer_.
-    HRESULT Connect(LONG cookie = 7);
-    HRESULT Disconnect();
+    faults::World& World() { return *world_; }
+    HRESULT Connect(LONG cookie = 7) { return world_->Connect(cookie); }
+    HRESULT Disconnect() { return world_->Disconnect(); }
+    VARIANT_BOOL ConnectAnswer() const { return world_->connectAnswer; }
+    std::wstring BvnPath() { return world_->BvnPath(); }
+    LONG References(StandInObject which) {
+        return standin::OutstandingReferences(world_->Host(), which);
+    }
 
-    // sBvnPath as a client reads it, through the vtable of _cBrevon.
-    std::wstring BvnPath();
+    // What the add-in did to its world since the journal was cleared (faults::Station).
+    static std::vector<std::wstring> Actions() { return faults::Station::Get().Actions(); }
+    static std::vector<std::wstring> Events() { return faults::Station::Get().Events(); }
+    static void ClearJournal() { faults::Station::Get().Clear(); }
 
-    // What the add-in did to its world, in order: the host's and the watcher's calls as the
-    // stand-in logs them, "box \"title\" icon \"text\"" for each message box (as answered),
-    // and "window \"caption\"" for any other window. The watcher's events are left out.
-    std::vector<std::wstring> Actions();
-    // The watcher's events, "OnFileChanged(n) -> 0xSTATUS", in order.
-    std::vector<std::wstring> Events() const;
-    // At least one event came, and the add-in answered each with `status`.
-    void ExpectEventsAnswered(HRESULT status) const;
-    void ClearJournal() { journal_.Clear(); }
-
-    LONG References(StandInObject which) { return standin::OutstandingReferences(*host_, which); }
-    LONG EventsFired();
-    HRESULT LastEventStatus();
-    void SetActiveDocument(const wchar_t* name);
-
-    // Writes the part-change file as the arm software does, then lets the add-in handle what
-    // the watcher reports. False when no event came.
-    bool NamePart(const std::string& content);
-    // Lets the add-in handle one more event than `before`, and then every echo of it (such as
-    // the event for its own deletion) until the watcher has been quiet for a moment.
-    bool SettleAfter(LONG before);
-
-    win32::ComPtr<IAddInManager> manager_;
-    win32::ComPtr<IStandInHost> host_;
-    win32::ComPtr<IPowerSolutionAddIn> addIn_;
-    testing::Journal journal_;
-    win32::ComPtr<testing::HostObserver> observer_;
-    std::optional<WindowCreations> windows_;
-    VARIANT_BOOL connectAnswer_ = 0x5A5A;  // neither truth value
-    brevon::testing::BoxAnswerer boxes_;
+  private:
+    std::optional<faults::World> world_;
 };
-
-// Fails the test when something in the prefix cannot be set up.
-void PrepareMachine();
-void CleanMachine();
 
 // The add-in module's handle as the stand-in logs it.
 std::wstring ModuleHandleText();

@@ -164,7 +164,7 @@ TEST_F(CheckAgreement, TheCheckNamesTheDocumentTheAddInOpensForEachSetting) {
         Connect();
         ClearJournal();
         const std::string name(c.part, c.part + std::wcslen(c.part));
-        EXPECT_TRUE(NamePart(PartChangeLine(name)));
+        EXPECT_TRUE(World().NamePart(PartChangeLine(name)));
         const std::optional<std::wstring> opened = OpenedDocument(Actions());
         Disconnect();
         const std::wstring report = RunStationCheck(std::wstring(L"--part ") + c.part);

@@ -68,8 +68,8 @@ TEST_F(DebugOutputTest, APartChangeThatFailsIsReportedOnceWithWhereItWasRaised) 
     ASSERT_EQ(Connect(), S_OK);
     ClearLines();
     // The line without its CR LF: the add-in fails the event and leaves the file.
-    ASSERT_TRUE(NamePart("PART:P100"));
-    ExpectEventsAnswered(E_INVALIDARG);
+    ASSERT_TRUE(World().NamePart("PART:P100"));
+    faults::ExpectEventsAnswered(E_INVALIDARG);
 
     const std::wstring expected =
         L"DI4300BrevonAddIn: OnFileChanged failed with 0x80070057 while reading the part name, "
@@ -86,8 +86,8 @@ TEST_F(DebugOutputTest, APartChangeThatFailsIsReportedOnceWithWhereItWasRaised) 
 
 TEST_F(DebugOutputTest, WhatSucceedsWritesNothing) {
     ASSERT_EQ(Connect(), S_OK);
-    ASSERT_TRUE(NamePart("PART:P100\r\n"));
-    ExpectEventsAnswered(S_OK);
+    ASSERT_TRUE(World().NamePart("PART:P100\r\n"));
+    faults::ExpectEventsAnswered(S_OK);
     EXPECT_EQ(Disconnect(), S_OK);
     EXPECT_TRUE(Lines().empty()) << Lines().front();
 }

@@ -5,14 +5,14 @@
 
 #include <objbase.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "TestProgram.h"
-#include "platform/win32/com/Unique.h"
+#include "tests/wine/faults/CaseWatchdog.h"
 #include "tests/wine/support/ThreadStarts.h"
 #include "tests/wine/support/UnmanagedWindows.h"
 #include "tests/wine/support/WindowsPath.h"
@@ -22,29 +22,6 @@ namespace {
 
 std::wstring moduleFile;
 std::wstring checkFile;
-
-// Ends a program that hangs, so that a stuck box or dialog fails the run instead of holding it.
-class Watchdog {
-  public:
-    explicit Watchdog(DWORD milliseconds)
-        : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), thread_([this, milliseconds] {
-              if (WaitForSingleObject(done_.Get(), milliseconds) == WAIT_TIMEOUT) {
-                  std::fprintf(stderr, "the integration tests hung; ending them\n");
-                  std::fflush(stderr);
-                  TerminateProcess(GetCurrentProcess(), 3);
-              }
-          }) {}
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-    ~Watchdog() {
-        SetEvent(done_.Get());
-        thread_.join();
-    }
-
-  private:
-    win32::UniqueHandle done_;
-    std::thread thread_;
-};
 
 }  // namespace
 
@@ -75,7 +52,8 @@ int wmain(int argc, wchar_t** argv) {
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     int status = 0;
     {
-        const brevon::integration::Watchdog watchdog(120 * 1000);
+        const brevon::faults::WatchdogScope watchdog(std::chrono::seconds(120),
+                                                     "the integration tests");
         status = RUN_ALL_TESTS();
     }
     CoUninitialize();

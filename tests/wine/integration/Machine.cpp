@@ -8,7 +8,7 @@
 
 #include "platform/win32/com/Unique.h"
 #include "tests/wine/support/Handles.h"
-#include "tests/wine/support/PartDirectorySetting.h"
+#include "tests/wine/support/StoredPartDirectory.h"
 
 namespace brevon::integration {
 namespace {

@@ -228,14 +228,14 @@ class WatchTest : public AddInFixture, public ::testing::WithParamInterface<Watc
     void Do(Act act) {
         switch (act) {
             case Act::NamePart:
-                EXPECT_TRUE(NamePart(PartChangeLine("P100")));
+                EXPECT_TRUE(World().NamePart(PartChangeLine("P100")));
                 break;
             case Act::NameReadOnlyPart: {
-                const LONG before = EventsFired();
+                const LONG before = World().EventsFired();
                 // Read-only before the add-in sees the first event.
                 ASSERT_NO_FATAL_FAILURE(WriteWholeFile(kBvnPath, PartChangeLine("P100")));
                 ASSERT_NO_FATAL_FAILURE(SetReadOnly(kBvnPath, true));
-                EXPECT_TRUE(SettleAfter(before));
+                EXPECT_TRUE(World().SettleAfter(before));
                 break;
             }
             case Act::WriteOnly:
@@ -315,7 +315,7 @@ TEST_P(WatchTest, TellsWhatHappenedInTextAndJson) {
     ASSERT_FALSE(StationCheckFile().empty()) << "the test program was not given BrevonCheck.exe";
     for (const bool json : {false, true}) {
         SCOPED_TRACE(json ? "--json" : "text");
-        ASSERT_NO_FATAL_FAILURE(PrepareMachine());
+        ASSERT_NO_FATAL_FAILURE(faults::PrepareMachine());
         if (c.connect) {
             ASSERT_EQ(Connect(), S_OK);
         }

@@ -43,9 +43,11 @@ void BoxAnswerer::Run() {
 }
 
 void BoxAnswerer::Sweep() {
-    const std::vector<HWND> found = VisibleWindows(true);
-    // A box already answered may take a moment to close; it is pressed only once.
+    // A box already answered may take a moment to close; it is pressed only once. Those gone
+    // are forgotten before looking: one that goes between the look and the forgetting would
+    // otherwise count as a new box.
     std::erase_if(pressed_, [](HWND box) { return !IsWindow(box); });
+    const std::vector<HWND> found = VisibleWindows(true);
     for (HWND window : found) {
         if (std::find(pressed_.begin(), pressed_.end(), window) != pressed_.end()) continue;
         AnsweredBox box = ReadBox(window);

@@ -1,4 +1,4 @@
-#include "tests/wine/faults/Watchdog.h"
+#include "tests/wine/faults/CaseWatchdog.h"
 
 #include <windows.h>
 

@@ -1,8 +1,9 @@
 // Part-change files no arm software should write, through the real DLL: megabytes in one
 // line, binary bytes, byte-order marks, names of thousands of characters, the system code
 // page's own letters, and names that lead out of the parts directory or name devices. Whatever
-// the file holds, the user gets the fixed texts only, nothing outside the parts directory is
-// opened, and the file is deleted only once a part name was read from the whole of it.
+// the file holds, the user gets the fixed texts only (a long path cut to its bound), nothing
+// outside the parts directory is opened, and the file is deleted only once a part name was
+// read from the whole of it. Where the outcome is known in full, it is checked in full.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -104,12 +105,21 @@ std::vector<std::wstring> MissingBox(const std::wstring& path) {
             L"box \"Error\" exclamation \"Cannot Find The Folder " + path + L"\""};
 }
 
+// What a file whose outcome is known in full comes to.
+struct Expected {
+    std::optional<std::wstring> opened;   // the one document opened, as the Open call names it
+    std::optional<std::wstring> missing;  // the document path the missing-document box names
+    bool fileStays = false;
+    HRESULT answered = S_OK;  // every event's answer
+};
+
 struct FileCase {
     const char* name;
     std::function<std::string()> content;
     std::function<void()> machine;  // documents beyond P100 and the decoys
     // What the host and the user get, where it is fixed whatever the add-in bounds.
     std::function<std::optional<std::vector<std::wstring>>()> actions;
+    std::function<Expected()> expected = {};
 };
 
 void PrintTo(const FileCase& c, std::ostream* out) {
@@ -127,16 +137,33 @@ std::function<std::optional<std::vector<std::wstring>>()> Exactly(
 
 const auto kAnyOutcome = [] { return std::optional<std::vector<std::wstring>>(); };
 
+std::wstring Parts(const std::wstring& rest) {
+    return std::wstring(kPartsFolder) + L"\\" + rest;
+}
+// The document of `part` under the parts directory, part and document named alike.
+std::wstring DocumentOf(const std::wstring& part) {
+    return Parts(part + L"\\" + part + L".pwi");
+}
+std::function<Expected()> OpensDocument(std::wstring path) {
+    return [path] { return Expected{path, {}}; };
+}
+std::function<Expected()> ShowsMissing(std::function<std::wstring()> path) {
+    return [path] { return Expected{{}, path()}; };
+}
+
 void HandleTheFile(const FileCase& c) {
     const std::string content = c.content();
     const auto machine = [&c] {
         ASSERT_NO_FATAL_FAILURE(MakeDecoys());
         if (c.machine) c.machine();
     };
+    WholeBoxTexts whole;
+    ASSERT_TRUE(whole.Hooked());
     faults::RunChecked(c.name, "part-change file", machine, [&](World& world) {
         ASSERT_HR(S_OK, world.Connect());
         world.Settle();
         Station::Get().Clear();
+        whole.Clear();
 
         const LONG before = world.EventsFired();
         ASSERT_NO_FATAL_FAILURE(WriteWholeFile(kBvnPath, content));
@@ -146,10 +173,20 @@ void HandleTheFile(const FileCase& c) {
         const std::vector<std::wstring> boxTexts = Station::Get().BoxTexts();
         const std::vector<HRESULT> answers = Station::Get().EventAnswers();
         const bool fileThere = FileExists(kBvnPath);
-        ExpectOnlyFixedBoxTexts(boxTexts);
+        ExpectOnlyFixedBoxTexts(whole.Texts());
         ExpectNothingOpenedOutside(actions, kPartsFolder);
         if (const auto expected = c.actions()) {
             EXPECT_EQ(actions, *expected);
+        }
+        if (c.expected) {
+            const Expected e = c.expected();
+            EXPECT_EQ(fileThere, e.fileStays) << "the part-change file";
+            for (const HRESULT answer : answers) EXPECT_HR(e.answered, answer);
+            EXPECT_EQ(OpenedPaths(actions), e.opened ? std::vector<std::wstring>{*e.opened}
+                                                     : std::vector<std::wstring>());
+            EXPECT_EQ(whole.Texts(),
+                      e.missing ? std::vector<std::wstring>{MissingDocumentText(*e.missing)}
+                                : std::vector<std::wstring>());
         }
         if (NamesAPart(content)) {
             // Read whole and deleted; or, where the platform cannot read it so, a failure
@@ -185,20 +222,28 @@ const FileCase kFiles[] = {
     {"RandomBytes", [] { return Binary(1, 64 << 10); }, nullptr, kAnyOutcome},
     {"RandomBytesOtherSeed", [] { return Binary(2, 4096); }, nullptr, kAnyOutcome},
     {"EveryByteValue", EveryByte, nullptr, kAnyOutcome},
+    // A zero character ends the text a box shows: the path is shown up to it.
+    {"EveryByteValueInTheName", [] { return "PART:" + EveryByte().substr(0, 256); }, nullptr,
+     kAnyOutcome, ShowsMissing([] { return Parts(L""); })},
+    {"EveryByteValueAfterTheLine", [] { return Line("P100") + EveryByte().substr(0, 256); },
+     nullptr, kAnyOutcome, OpensDocument(DocumentOf(L"P100"))},
     {"ZeroBytesInTheName",
      Text(std::string("PART:P1\0\0"
                       "00\r\n",
                       13)),
      nullptr, kAnyOutcome},
-    {"Utf8ByteOrderMark", Text("\xEF\xBB\xBF" + Line("P100")), nullptr, kAnyOutcome},
+    // The file is text of the system code page: a byte-order mark is three letters of it.
+    {"Utf8ByteOrderMark", Text("\xEF\xBB\xBF" + Line("P100")), nullptr, kAnyOutcome,
+     ShowsMissing([] { return DocumentOf(L"RT:P100"); })},
     {"Utf16LittleEndianByteOrderMark", [] { return Utf16(L"PART:P100\r\n", false); }, nullptr,
-     kAnyOutcome},
+     kAnyOutcome, ShowsMissing([] { return Parts(L""); })},
     {"Utf16BigEndianByteOrderMark", [] { return Utf16(L"PART:P100\r\n", true); }, nullptr,
      kAnyOutcome},
     {"CarriageReturnInThePrefix", Text("PA\rT:P100\r\n"), nullptr,
      Exactly([] { return std::vector<std::wstring>(); })},
     {"NameOf300Characters", [] { return Line(std::string(300, 'A')); }, nullptr, kAnyOutcome},
-    {"NameOf5000Characters", [] { return Line(std::string(5000, 'B')); }, nullptr, kAnyOutcome},
+    {"NameOf5000Characters", [] { return Line(std::string(5000, 'B')); }, nullptr, kAnyOutcome,
+     ShowsMissing([] { return DocumentOf(std::wstring(5000, L'B')); })},
     {"CodePageLettersDocumentOpens", [] { return Line(Ansi(L"P" + CodePageLetters(6))); },
      [] {
          const std::wstring part = L"P" + CodePageLetters(6);
@@ -224,16 +269,24 @@ const FileCase kFiles[] = {
     {"TrailingDot", Text(Line("P100.")), nullptr, kAnyOutcome},
     {"TrailingBlank", Text(Line("P100 ")), nullptr, kAnyOutcome},
     {"ForwardSlashInsideTheParts", Text(Line("1234/A")),
-     [] { ASSERT_NO_FATAL_FAILURE(MakeDocument(L"C:\\Parts\\1234\\A\\1234\\A.pwi")); },
-     kAnyOutcome},
-    {"NameOf20000Characters", [] { return Line(std::string(20000, 'C')); }, nullptr, kAnyOutcome},
+     [] { ASSERT_NO_FATAL_FAILURE(MakeDocument(L"C:\\Parts\\1234\\A\\1234\\A.pwi")); }, kAnyOutcome,
+     OpensDocument(DocumentOf(L"1234/A"))},
+    {"ParentFoldersOutOfTheParts", Text(Line("..\\..\\Windows\\win")),
+     [] { ASSERT_NO_FATAL_FAILURE(MakeDocument(L"C:\\Windows\\win.pwi")); }, kAnyOutcome,
+     ShowsMissing([] { return DocumentOf(L"..\\..\\Windows\\win"); })},
+    {"NameOf20000Characters", [] { return Line(std::string(20000, 'C')); }, nullptr, kAnyOutcome,
+     ShowsMissing([] { return DocumentOf(std::wstring(20000, L'C')); })},
     {"DeviceNul", Text(Line("NUL")), nullptr, kAnyOutcome},
-    {"DeviceCon", Text(Line("CON")), nullptr, kAnyOutcome},
+    {"DeviceCon", Text(Line("CON")), nullptr, kAnyOutcome,
+     ShowsMissing([] { return DocumentOf(L"CON"); })},
+    {"DeviceNulWithExtension", Text(Line("NUL.txt")), nullptr, kAnyOutcome,
+     ShowsMissing([] { return DocumentOf(L"NUL.txt"); })},
     {"DeviceCom1", Text(Line("COM1")), nullptr, kAnyOutcome},
     {"DeviceLpt1", Text(Line("LPT1")), nullptr, kAnyOutcome},
     {"DeviceConin", Text(Line("CONIN$")), nullptr, kAnyOutcome},
     // A path of millions of characters: the box shows a bounded part of it, so no hang.
-    {"MegabytesInTheName", [] { return Line(std::string(kMegabytes, 'A')); }, nullptr, kAnyOutcome},
+    {"MegabytesInTheName", [] { return Line(std::string(kMegabytes, 'A')); }, nullptr, kAnyOutcome,
+     ShowsMissing([] { return DocumentOf(std::wstring(kMegabytes, L'A')); })},
 };
 
 class HostilePartChangeFile : public ::testing::TestWithParam<FileCase> {};

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "AddInFixture.h"
-#include "DialogAnswerer.h"
 #include "Machine.h"
 #include "platform/win32/com/Wow64.h"
-#include "tests/wine/support/PartDirectorySetting.h"
+#include "tests/wine/support/DialogDriver.h"
 #include "tests/wine/support/StatusAssertions.h"
+#include "tests/wine/support/StoredPartDirectory.h"
 
 namespace brevon::integration {
 namespace {
@@ -55,10 +55,10 @@ class ConnectTest : public AddInFixture {
 
 TEST_F(ConnectTest, RegistersTheLauncherWatchesTheFileAndDeletesAStaleOneUnread) {
     ASSERT_NO_FATAL_FAILURE(WriteWholeFile(kBvnPath, PartChangeLine("P100")));
-    const LONG eventsBefore = EventsFired();
+    const LONG eventsBefore = World().EventsFired();
 
     ASSERT_HR(S_OK, Connect(-20));
-    EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
+    EXPECT_EQ(ConnectAnswer(), VARIANT_TRUE);
     EXPECT_EQ(Actions(), ConnectCalls(-20, kBvnPath));
     EXPECT_FALSE(FileExists(kBvnPath)) << "the stale part-change file";
     EXPECT_EQ(BvnPath(), kBvnPath);
@@ -69,9 +69,9 @@ TEST_F(ConnectTest, RegistersTheLauncherWatchesTheFileAndDeletesAStaleOneUnread)
     EXPECT_EQ(References(StandInObjectWatcherSink), 1);
 
     // The deletion is a change the watcher reports; the file is gone, so nothing happens.
-    EXPECT_TRUE(SettleAfter(eventsBefore)) << "no event for the deletion";
+    EXPECT_TRUE(World().SettleAfter(eventsBefore)) << "no event for the deletion";
     EXPECT_EQ(Actions(), ConnectCalls(-20, kBvnPath)) << "the stale part must not be opened";
-    ExpectEventsAnswered(S_OK);
+    faults::ExpectEventsAnswered(S_OK);
 }
 
 TEST_F(ConnectTest, DisconnectReleasesEverythingAndClearsThePath) {
@@ -90,7 +90,7 @@ TEST_F(ConnectTest, MissingArmEntryShowsItsBoxOnceAndConnectsOnTheEmptyPath) {
     RemoveArmKey();
 
     ASSERT_HR(S_OK, Connect());
-    EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
+    EXPECT_EQ(ConnectAnswer(), VARIANT_TRUE);
     std::vector<std::wstring> expected = ConnectCalls(7, L"");
     expected.insert(expected.begin() + 3,
                     L"box \"Error\" exclamation \"ERROR: Cannot Find Registry Entry For Active "
@@ -111,7 +111,7 @@ TEST_F(ConnectTest, ReadOnlyStaleFileFailsConnectWithTheLauncherAndTheWatcherInP
     // The watcher runs and the application is held: the next part change is handled.
     ASSERT_NO_FATAL_FAILURE(SetReadOnly(kBvnPath, false));
     ClearJournal();
-    EXPECT_TRUE(NamePart(PartChangeLine("P100")));
+    EXPECT_TRUE(World().NamePart(PartChangeLine("P100")));
     EXPECT_EQ(Actions(), std::vector<std::wstring>(std::begin(kP100Opened), std::end(kP100Opened)));
 
     ASSERT_HR(S_OK, Disconnect());
@@ -124,7 +124,7 @@ struct MissingFolderCase {
     const char* name;
     std::optional<std::wstring> storedBefore;
     std::wstring typed;
-    DialogAnswerer::Button button;
+    testing::DialogDriver::Button button;
     std::optional<std::wstring> storedAfter;
     std::vector<std::wstring> partChange;  // what naming P100 then does
 };
@@ -148,13 +148,12 @@ TEST_P(ConnectWithoutPartsFolderTest, ShowsTheBoxThenTheDialogAndConnects) {
     std::string problems;
     std::wstring typed;
     {
-        DialogAnswerer dialog(c.typed, c.button);
+        testing::DialogDriver dialog(testing::DialogDriver::Answer(c.typed, c.button, {}, &typed));
         connected = Connect();
         problems = dialog.Finish();
-        typed = dialog.TextAtAnswer();
     }
     ASSERT_HR(S_OK, connected);
-    EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
+    EXPECT_EQ(ConnectAnswer(), VARIANT_TRUE);
     EXPECT_EQ(problems, "");
     EXPECT_EQ(typed, c.typed);
     std::vector<std::wstring> expected = ConnectCalls(7, kBvnPath);
@@ -166,7 +165,7 @@ TEST_P(ConnectWithoutPartsFolderTest, ShowsTheBoxThenTheDialogAndConnects) {
     EXPECT_EQ(testing::StoredPartDirectory(), c.storedAfter);
 
     ClearJournal();
-    EXPECT_TRUE(NamePart(PartChangeLine("P100")));
+    EXPECT_TRUE(World().NamePart(PartChangeLine("P100")));
     EXPECT_EQ(Actions(), c.partChange);
 }
 
@@ -175,13 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingFolderCase{"TypedFolderAndOK",
                                         L"C:\\Missing\\Parts",
                                         L"C:\\Parts",
-                                        DialogAnswerer::Button::OK,
+                                        testing::DialogDriver::Button::OK,
                                         L"C:\\Parts",
                                         {std::begin(kP100Opened), std::end(kP100Opened)}},
                       MissingFolderCase{"DefaultFolderAndCancel",
                                         std::nullopt,
                                         L"C:\\Parts",
-                                        DialogAnswerer::Button::Cancel,
+                                        testing::DialogDriver::Button::Cancel,
                                         std::nullopt,
                                         {L"ActiveDocument",
                                          L"box \"Error\" exclamation \"Cannot Find The Folder "
@@ -220,15 +219,15 @@ TEST_P(ConnectArmEntryViewTest, TakesTheFolderOfTheFirstViewThatHoldsTheKey) {
     }
 
     ASSERT_HR(S_OK, Connect());
-    EXPECT_EQ(connectAnswer_, VARIANT_TRUE);
+    EXPECT_EQ(ConnectAnswer(), VARIANT_TRUE);
     const std::wstring bvnPath = std::wstring(c.found) + L"\\Armdata\\Brevon.txt";
     EXPECT_EQ(Actions(), ConnectCalls(7, bvnPath));
     EXPECT_EQ(BvnPath(), bvnPath);
 
     ClearJournal();
-    const LONG before = EventsFired();
+    const LONG before = World().EventsFired();
     ASSERT_NO_FATAL_FAILURE(WriteWholeFile(bvnPath, PartChangeLine("P100")));
-    EXPECT_TRUE(SettleAfter(before)) << "no event for the part change";
+    EXPECT_TRUE(World().SettleAfter(before)) << "no event for the part change";
     EXPECT_EQ(Actions(), std::vector<std::wstring>(std::begin(kP100Opened), std::end(kP100Opened)));
     EXPECT_FALSE(FileExists(bvnPath));
 }

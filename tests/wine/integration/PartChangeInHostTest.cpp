@@ -56,7 +56,7 @@ class PartChangeTest : public AddInFixture {
   protected:
     void ConnectQuietly() {
         ASSERT_HR(S_OK, Connect());
-        ASSERT_EQ(connectAnswer_, VARIANT_TRUE);
+        ASSERT_EQ(ConnectAnswer(), VARIANT_TRUE);
         ASSERT_EQ(Actions().size(), 5u) << "a connect without boxes or dialog";
         ClearJournal();
     }
@@ -76,13 +76,13 @@ TEST_P(PartChangeCaseTest, HandlesTheFileTheArmSoftwareWrites) {
         ASSERT_NO_FATAL_FAILURE(MakePartDocument(L"C:\\Ruza\\Parts", L"P100"));
     }
     ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
-    if (c.activeDocument) SetActiveDocument(c.activeDocument);
+    if (c.activeDocument) World().SetActiveDocument(c.activeDocument);
 
-    EXPECT_TRUE(NamePart(c.content));
+    EXPECT_TRUE(World().NamePart(c.content));
     EXPECT_EQ(Actions(), c.actions);
     EXPECT_EQ(FileExists(kBvnPath), c.fileStays);
-    ExpectEventsAnswered(c.answered);
-    EXPECT_HR(c.answered, LastEventStatus());
+    faults::ExpectEventsAnswered(c.answered);
+    EXPECT_HR(c.answered, World().LastEventStatus());
 }
 
 const std::wstring kP100 = L"C:\\Parts\\P100\\P100.pwi";
@@ -143,41 +143,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PartChangeTest, CompletedLineIsHandledByTheNextEvent) {
     ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
-    EXPECT_TRUE(NamePart("PART:P100"));
-    EXPECT_HR(E_INVALIDARG, LastEventStatus());
+    EXPECT_TRUE(World().NamePart("PART:P100"));
+    EXPECT_HR(E_INVALIDARG, World().LastEventStatus());
     EXPECT_TRUE(FileExists(kBvnPath));
 
-    const LONG before = EventsFired();
+    const LONG before = World().EventsFired();
     ASSERT_NO_FATAL_FAILURE(AppendToFile(kBvnPath, "\r\n"));
-    EXPECT_TRUE(SettleAfter(before));
+    EXPECT_TRUE(World().SettleAfter(before));
     EXPECT_EQ(Actions(), Opened(kP100));
     EXPECT_FALSE(FileExists(kBvnPath));
-    EXPECT_HR(S_OK, LastEventStatus());
+    EXPECT_HR(S_OK, World().LastEventStatus());
 }
 
 TEST_F(PartChangeTest, ReadOnlyFileFailsTheEventAndStays) {
     ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
-    const LONG before = EventsFired();
+    const LONG before = World().EventsFired();
     // Written and made read-only before the add-in sees the first event.
     ASSERT_NO_FATAL_FAILURE(WriteWholeFile(kBvnPath, PartChangeLine("P100")));
     ASSERT_NO_FATAL_FAILURE(SetReadOnly(kBvnPath, true));
-    EXPECT_TRUE(SettleAfter(before));
+    EXPECT_TRUE(World().SettleAfter(before));
 
     EXPECT_EQ(Actions(), std::vector<std::wstring>());
     EXPECT_TRUE(FileExists(kBvnPath));
-    ExpectEventsAnswered(kPermissionDenied);
-    EXPECT_HR(kPermissionDenied, LastEventStatus());
+    faults::ExpectEventsAnswered(kPermissionDenied);
+    EXPECT_HR(kPermissionDenied, World().LastEventStatus());
 }
 
 TEST_F(PartChangeTest, OwnDeletionRaisesAnEventWithoutEffect) {
     ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
-    EXPECT_TRUE(NamePart(PartChangeLine("P100")));
+    EXPECT_TRUE(World().NamePart(PartChangeLine("P100")));
 
     // Every call belongs to the first event; the events after it, the deletion's among them,
     // find no file.
     std::vector<std::wstring> calls;
     std::vector<std::wstring> events;
-    for (const testing::Sighting& entry : journal_.Entries()) {
+    for (const testing::Sighting& entry : faults::Station::Get().Journal().Entries()) {
         if (entry.kind == testing::Sighting::Kind::Event) {
             events.push_back(entry.text);
         } else {
@@ -190,7 +190,7 @@ TEST_F(PartChangeTest, OwnDeletionRaisesAnEventWithoutEffect) {
     EXPECT_NE(std::find(events.begin(), events.end(), L"OnFileChanged(2) -> 0x00000000"),
               events.end())
         << "no event for the deletion";
-    ExpectEventsAnswered(S_OK);
+    faults::ExpectEventsAnswered(S_OK);
 }
 
 // A parts directory that is a drive alone, P: or P:\, where P: is a drive of the prefix (the
@@ -212,10 +212,10 @@ TEST_P(PartChangeOnDriveTest, DriveAloneOpensTheDocumentBelowItsRoot) {
     ASSERT_NO_FATAL_FAILURE(SetPartDirectorySetting(directory));
     ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
 
-    EXPECT_TRUE(NamePart(PartChangeLine("P100")));
+    EXPECT_TRUE(World().NamePart(PartChangeLine("P100")));
     EXPECT_EQ(Actions(), Opened(directory + L"\\P100\\P100.pwi"));
     EXPECT_FALSE(FileExists(kBvnPath));
-    ExpectEventsAnswered(S_OK);
+    faults::ExpectEventsAnswered(S_OK);
     EXPECT_HR(S_OK, Disconnect());
 }
 
@@ -262,7 +262,7 @@ TEST_F(PartChangeTest, DisconnectOnAnotherThreadLeavesThisThreadsPartsDirectory)
     EXPECT_HR(S_OK, outcome->created);
     EXPECT_HR(S_OK, outcome->disconnected);
 
-    EXPECT_TRUE(NamePart(PartChangeLine("P100")));
+    EXPECT_TRUE(World().NamePart(PartChangeLine("P100")));
     EXPECT_EQ(Actions(), Opened(kP100));
 }
 

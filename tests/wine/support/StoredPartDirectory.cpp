@@ -1,4 +1,4 @@
-#include "tests/wine/support/PartDirectorySetting.h"
+#include "tests/wine/support/StoredPartDirectory.h"
 
 #include <windows.h>
 
