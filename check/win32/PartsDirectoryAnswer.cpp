@@ -20,6 +20,7 @@ constexpr std::chrono::milliseconds kSlow{1000};
 struct Answer {
     std::mutex lock;
     std::condition_variable came;
+    bool started = false;
     bool answered = false;
     std::chrono::milliseconds took{0};
 };
@@ -28,8 +29,12 @@ struct Answer {
 
 CheckResult PartsDirectoryAnswer(const std::wstring& directory, std::chrono::milliseconds bound) {
     const auto answer = std::make_shared<Answer>();
-    // Left to itself when it does not answer in time; it ends with the process.
-    std::thread([answer, directory] {
+    std::thread asking([answer, directory] {
+        {
+            const std::lock_guard guard(answer->lock);
+            answer->started = true;
+            answer->came.notify_all();
+        }
         const auto start = std::chrono::steady_clock::now();
         GetFileAttributesW(directory.c_str());
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -38,10 +43,23 @@ CheckResult PartsDirectoryAnswer(const std::wstring& directory, std::chrono::mil
         answer->answered = true;
         answer->took = took;
         answer->came.notify_all();
-    }).detach();
+    });
 
     std::unique_lock guard(answer->lock);
+    // The bound is for the directory, not for a busy machine starting the thread; and a
+    // process that ends while one of its threads is still starting can crash inside Wine.
+    answer->came.wait(guard, [&] { return answer->started; });
     answer->came.wait_for(guard, bound, [&] { return answer->answered; });
+    const bool answered = answer->answered;
+    guard.unlock();
+    // A thread that answered is ended before the check goes on; one held by a server that
+    // does not answer is left to itself and ends with the process.
+    if (answered) {
+        asking.join();
+    } else {
+        asking.detach();
+    }
+    guard.lock();
     CheckResult result{"parts-directory-answer", Outcome::Ok, {}, {}};
     if (!answer->answered) {
         result.outcome = Outcome::Problem;

@@ -262,7 +262,8 @@ const WatchCase kCases[] = {
       // has taken it by then.
       "file    The part-change file appeared: C:\\Arm\\Armdata\\Brevon.txt",
       "file    The part-change file went ", "after it appeared: taken.",
-      "watch   The watch ended after 4.0 s: 1 part-change file taken, 0 left untaken, 0 failures"},
+      // The time as the watch measured it: a busy machine may end it a moment late.
+      "watch   The watch ended after ", " s: 1 part-change file taken, 0 left untaken, 0 failures"},
      {{"watch-started", "C:\\Arm\\Armdata\\Brevon.txt"},
       {"file-appeared", "appeared"},
       {"file-gone", "taken"},
