@@ -116,14 +116,17 @@ void WithoutPartsFolder() {
 }
 
 // While the dialog is open the user makes the missing folder with P100's document in it, and
-// the arm software names P100: the handler runs inside the dialog's loop and opens it.
+// the arm software names P100: the handler runs inside the dialog's loop and opens it. The
+// file is written aside and renamed into place: written in place from this thread, a notice
+// handled on the dialog's thread before the write closes the file fails that event (its
+// deletion meets the open file), and whether one does is up to how busy the machine is.
 void PartChangeDuringDialog(DialogHandle&) {
     const std::wstring folder = L"C:\\Missing\\Parts\\P100";
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     CopyFileW(L"C:\\Parts\\P100\\P100.pwi", (folder + L"\\P100.pwi").c_str(), FALSE);
     const LONG before = brevon::testing::StandInWatcherEventsFired();
     try {
-        armsim::WritePartChange(kBvnPath, PartChangeLine("P100"), armsim::WriteMethod::Plain);
+        armsim::WritePartChange(kBvnPath, PartChangeLine("P100"), armsim::WriteMethod::Rename);
     } catch (...) {
         return;  // the run shows it: nothing is opened
     }
