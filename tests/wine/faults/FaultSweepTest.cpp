@@ -115,16 +115,56 @@ void WithoutPartsFolder() {
     ASSERT_NO_FATAL_FAILURE(SetPartDirectorySetting(L"C:\\Missing\\Parts"));
 }
 
+// A step sent to the dialog's thread, and whether it ran through there.
+struct DialogThreadStep {
+    const std::function<void()>* step;
+    bool done = false;
+};
+
+UINT DialogThreadStepMessage() {
+    static const UINT message = RegisterWindowMessageW(L"BrevonFaultSweepStep");
+    return message;
+}
+
+LRESULT CALLBACK RunDialogThreadStep(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == DialogThreadStepMessage()) {
+        auto* call = reinterpret_cast<DialogThreadStep*>(sent->lParam);
+        try {
+            (*call->step)();
+            call->done = true;
+        } catch (...) {
+            // not done: the caller tells
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Runs `step` on the dialog's thread, between two of its messages: nothing that thread would
+// handle, a watcher's notice among them, comes in the middle of it. False when it failed.
+bool OnDialogThread(const DialogHandle& dialog, const std::function<void()>& step) {
+    DialogThreadStep call{&step};
+    const HHOOK hook =
+        SetWindowsHookExW(WH_CALLWNDPROC, RunDialogThreadStep, nullptr, dialog.Thread());
+    if (!hook) return false;
+    SendMessageW(dialog.Window(), DialogThreadStepMessage(), 0, reinterpret_cast<LPARAM>(&call));
+    UnhookWindowsHookEx(hook);
+    return call.done;
+}
+
 // While the dialog is open the user makes the missing folder with P100's document in it, and
-// the arm software names P100: the handler runs inside the dialog's loop and opens it.
-void PartChangeDuringDialog(DialogHandle&) {
+// the arm software names P100: the handler runs inside the dialog's loop and opens it. The
+// file is written on the dialog's thread, as the other scenarios write it on the thread that
+// handles the events: written from this one, a notice handled before the write closes the
+// file would fail that event (its deletion meets the open file), as the machine's load decides.
+void PartChangeDuringDialog(DialogHandle& dialog) {
     const std::wstring folder = L"C:\\Missing\\Parts\\P100";
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     CopyFileW(L"C:\\Parts\\P100\\P100.pwi", (folder + L"\\P100.pwi").c_str(), FALSE);
     const LONG before = brevon::testing::StandInWatcherEventsFired();
-    try {
-        armsim::WritePartChange(kBvnPath, PartChangeLine("P100"), armsim::WriteMethod::Plain);
-    } catch (...) {
+    if (!OnDialogThread(dialog, [] {
+            armsim::WritePartChange(kBvnPath, PartChangeLine("P100"), armsim::WriteMethod::Plain);
+        })) {
         return;  // the run shows it: nothing is opened
     }
     const auto end = std::chrono::steady_clock::now() + 5s;
