@@ -47,12 +47,12 @@ static void HoldUp(const char* path) {
 }
 
 /* Wine's ntdll asks through these (the 64-bit time forms of 32-bit glibc). */
-#define FORWARD(name, parameters, arguments, path)                   \
-    int name parameters {                                           \
-        static int(*next) parameters;                                \
+#define FORWARD(name, parameters, arguments, path)                    \
+    int name parameters {                                             \
+        static int(*next) parameters;                                 \
         if (!next) next = (int(*) parameters)dlsym(RTLD_NEXT, #name); \
-        HoldUp(path);                                                \
-        return next arguments;                                       \
+        HoldUp(path);                                                 \
+        return next arguments;                                        \
     }
 
 struct stat;
