@@ -6,18 +6,6 @@ namespace brevon::check {
 
 namespace {
 
-const wchar_t* Label(Source source) {
-    switch (source) {
-        case Source::Watch:
-            return L"watch ";
-        case Source::File:
-            return L"file  ";
-        case Source::AddIn:
-            return L"add-in";
-    }
-    return L"?     ";
-}
-
 const char* SourceName(Source source) {
     switch (source) {
         case Source::Watch:
@@ -30,10 +18,20 @@ const char* SourceName(Source source) {
     return "?";
 }
 
+// The source's name padded to the widest, so that every line's text starts in one column.
+constexpr std::size_t kLabelWidth = 6;
+
+std::wstring Label(Source source) {
+    const std::string name = SourceName(source);
+    std::wstring label(name.begin(), name.end());
+    label.resize(kLabelWidth, L' ');
+    return label;
+}
+
 }  // namespace
 
 std::wstring TimelineText(const std::wstring& time, const TimelineEvent& event) {
-    const std::wstring indent(time.size() + 2 + 6 + 2, L' ');
+    const std::wstring indent(time.size() + 2 + kLabelWidth + 2, L' ');
     std::wstring out = time + L"  " + Label(event.source) + L"  " + event.says + L"\r\n";
     if (!event.advice.empty()) out += indent + L"What to do: " + event.advice + L"\r\n";
     if (!event.raw.empty()) {
