@@ -73,9 +73,11 @@ void cBrevon::FW_OnFileChanged(std::int32_t) {
     // A document outside the parts directory, or a path too long to name one, opens nothing,
     // as if the document were missing. Only this decision resolves the path: the test, the
     // open and the box take it as built.
-    const bool documentFound = Doing("looking for the part document", [&] {
-        return IsPartDocumentContained(partDirectory, partName, ports_.fullPaths) &&
-               Held(pFileSystem)->FileExists(std::wstring(sPartFilePath));
+    const bool contained = Doing("looking for the part document", [&] {
+        return IsPartDocumentContained(partDirectory, partName, ports_.fullPaths);
+    });
+    const bool documentFound = contained && Doing("looking for the part document", [this] {
+        return Held(pFileSystem)->FileExists(std::wstring(sPartFilePath));
     });
     if (documentFound) {
         Doing("opening the part document",
@@ -87,6 +89,10 @@ void cBrevon::FW_OnFileChanged(std::int32_t) {
         return;
     }
 
+    // Said before the box, which may stay open for a long time.
+    ports_.diagnostics.PartNotOpened(
+        partName, sPartFilePath,
+        contained ? UnopenedReason::NoDocument : UnopenedReason::OutsidePartsDirectory);
     Doing("telling that the part document is missing", [this] {
         // A path of millions of characters would keep the platform laying out the box.
         ports_.boxes.Show(kMissingDocumentPrefix + PathAsShown(sPartFilePath),

@@ -7,6 +7,7 @@
 #include "host/AddInManager.h"
 #include "host/FileWatcher.h"
 #include "host/HostApplication.h"
+#include "platform/Diagnostics.h"
 #include "platform/FileSystem.h"
 #include "platform/FullPaths.h"
 #include "platform/MessageBoxes.h"
@@ -28,6 +29,7 @@ class cBrevon final : public FileWatcherEvents {
         FileWatcherFactory& watchers;
         // The platform's own unless a caller passes another (the tests do).
         FullPaths& fullPaths = PlatformFullPaths();
+        Diagnostics& diagnostics = PlatformDiagnostics();
     };
 
     explicit cBrevon(Ports ports);

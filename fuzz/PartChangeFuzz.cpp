@@ -138,6 +138,12 @@ class ScriptedBoxes final : public MessageBoxes {
     Script& script_;
 };
 
+class QuietDiagnostics final : public Diagnostics {
+  public:
+    void PartNotOpened(const std::wstring&, const std::wstring&, UnopenedReason) noexcept override {
+    }
+};
+
 // What connect needs, answering as a well-installed machine does.
 class ArmRegistry final : public Registry {
     class Key final : public RegistryKey {
@@ -353,10 +359,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NoDialog dialog;
     ScriptedFileSystems fileSystems(script);
     QuietWatchers watchers;
+    QuietDiagnostics diagnostics;
     Manager manager(host);
     host.reset();
     {
-        cBrevon addIn({boxes, registry, setting, dialog, fileSystems, watchers, paths});
+        cBrevon addIn(
+            {boxes, registry, setting, dialog, fileSystems, watchers, paths, diagnostics});
         addIn.IPowerSolutionAddIn_OnConnect(manager, true, 1);
         BREVON_FUZZ_CHECK(addIn.sBvnPath == kBvnPath);
         script.trace.clear();

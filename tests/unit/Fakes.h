@@ -591,6 +591,19 @@ class FakeAddInManager : public AddInManager {
     std::shared_ptr<FakeHostApplication> application;
 };
 
+// What the add-in reported about parts it did not open, one line each:
+// "P999 no document D:\Parts\P999\P999.pwi" or "..\P1 outside D:\Parts\..\P1\..\P1.pwi".
+class FakeDiagnostics : public Diagnostics {
+  public:
+    void PartNotOpened(const std::wstring& partName, const std::wstring& documentPath,
+                       UnopenedReason reason) noexcept override {
+        notOpened.push_back(Narrow(partName) +
+                            (reason == UnopenedReason::NoDocument ? " no document " : " outside ") +
+                            Narrow(documentPath));
+    }
+    std::vector<std::string> notOpened;
+};
+
 // ---------------------------------------------------------------- all together
 
 // Every fake on one log. Declare it before the cBrevon under test, so that the add-in
@@ -605,9 +618,10 @@ struct FakePorts {
     FakeFileWatcherFactory watchers{log};
     FakeAddInManager manager{log};
     FakeFullPaths fullPaths;
+    FakeDiagnostics diagnostics;
 
     cBrevon::Ports Ports() {
-        return {boxes, registry, settings, dialog, fileSystems, watchers, fullPaths};
+        return {boxes, registry, settings, dialog, fileSystems, watchers, fullPaths, diagnostics};
     }
 };
 

@@ -552,6 +552,46 @@ TEST(FW_OnFileChanged, DisconnectWhileABoxIsOpenFailsTheRunAfterTheBox) {
     }
 }
 
+// A named part that opens nothing is reported once, whatever the box says; a part that opens,
+// is already active or is no part at all reports nothing.
+TEST(FW_OnFileChanged, ReportsEachNamedPartItDoesNotOpen) {
+    struct Row {
+        const char* what;
+        std::wstring content;
+        std::optional<std::wstring> active;
+        std::vector<std::string> notOpened;
+    };
+    const Row rows[] = {
+        {"missing document",
+         L"PART:P999\r\n",
+         std::nullopt,
+         {R"(P999 no document D:\Parts\P999\P999.pwi)"}},
+        {"missing document after the warning",
+         L"PART:P999\r\n",
+         L"Other.pwi",
+         {R"(P999 no document D:\Parts\P999\P999.pwi)"}},
+        {"empty name", L"PART:\r\n", std::nullopt, {R"( outside D:\Parts\\.pwi)"}},
+        {"a name that leaves the parts directory",
+         L"PART:..\\Secret\r\n",
+         std::nullopt,
+         {R"(..\Secret outside D:\Parts\..\Secret\..\Secret.pwi)"}},
+        {"opened", L"PART:P100\r\n", std::nullopt, {}},
+        {"already active", L"PART:P100\r\n", L"P100.pwi", {}},
+        {"MOVE", L"PART:MOVE\r\n", std::nullopt, {}},
+        {"unfinished line", L"PART:P999", std::nullopt, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Connected w;
+        mRegistryStuff::sPartDirectory() = kParts;
+        w.disk.AddFile(kP100W);
+        w.WritePartChangeFile(row.content);
+        w.app.activeDocument = row.active;
+        w.ports.watchers.FireLatest();
+        EXPECT_EQ(w.ports.diagnostics.notOpened, row.notOpened);
+    }
+}
+
 TEST(FW_OnFileChanged, WithoutConnectFailsAtTheFirstMissingReference) {
     FakePorts ports;
     cBrevon addIn{ports.Ports()};

@@ -25,6 +25,14 @@ class ReportLine {
         buffer_[used_] = L'\0';
         return *this;
     }
+    ReportLine& AddShown(const wchar_t* text) noexcept {
+        while (text && *text && used_ + 1 < kSize) {
+            const wchar_t character = *text++;
+            buffer_[used_++] = character < L' ' || character == L'\x7f' ? L'?' : character;
+        }
+        buffer_[used_] = L'\0';
+        return *this;
+    }
     const wchar_t* Text() const noexcept { return buffer_; }
 
   private:
@@ -68,6 +76,14 @@ void ReportFailure(const wchar_t* operation, HRESULT status, const char* detail)
     ReportLine line = Begin(operation);
     line.Add(HexDigits(static_cast<std::uint32_t>(status)).text);
     if (detail && *detail) line.Add(L": ").Add(detail);
+    Write(line);
+}
+
+void ReportNote(std::initializer_list<const wchar_t*> pieces) noexcept {
+    ReportLine line;
+    AddModuleName(line);
+    line.Add(L": ");
+    for (const wchar_t* piece : pieces) line.AddShown(piece);
     Write(line);
 }
 

@@ -4,6 +4,8 @@
 // failure is reported once, to the debugger output, with its origin.
 #include <windows.h>
 
+#include <initializer_list>
+
 #include "core/Failure.h"
 
 namespace brevon::win32 {
@@ -13,6 +15,11 @@ namespace brevon::win32 {
 //    file, raised at addin/PartChange.cpp:40"
 // `operation` names the boundary. Nothing else is written anywhere.
 void ReportFailure(const wchar_t* operation, HRESULT status, const char* detail) noexcept;
+
+// Writes one line to the debugger output that is no failure: the module's name, ": ", then
+// `pieces` one after the other, each control character in them shown as "?", so that the
+// line stays one line. Cut short past 1023 characters.
+void ReportNote(std::initializer_list<const wchar_t*> pieces) noexcept;
 
 // The status of the exception being handled, reported: a failure keeps its status,
 // std::bad_alloc is E_OUTOFMEMORY, another std::exception E_FAIL, anything else E_UNEXPECTED.
