@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "check/SiteGuide.h"
+
 namespace brevon::check {
 
 namespace {
@@ -107,7 +109,8 @@ PartChangeFileTracker::Events PartChangeFileTracker::Tick(std::int64_t at) {
         event.advice =
             L"Start the host and, in its add-in manager, check that Brevon is on the list and "
             L"loaded. BrevonCheck without --watch tells whether the add-in is registered and "
-            L"can be created.";
+            L"can be created." +
+            SeeSiteGuide(L"What the site still does in the host");
     }
     event.problem = true;
     event.afterMilliseconds = after;

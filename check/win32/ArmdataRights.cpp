@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "check/SiteGuide.h"
 #include "check/win32/DeeperChecks.h"
 #include "check/win32/StationFacts.h"
 #include "check/win32/StatusText.h"
@@ -173,7 +174,8 @@ CheckResult ArmdataRights(const std::wstring& armdata, const std::wstring& partC
     const std::wstring rightsAdvice =
         L"Give " + user + L" (or a group of the user's) the right Modify on " + armdata +
         L": folder Properties, Security, Edit; at least Read, and Delete subfolders and files "
-        L"under Advanced. Run this check as the user who runs the host.";
+        L"under Advanced. Run this check as the user who runs the host." +
+        SeeSiteGuide(L"Who may write what");
     if (!mayList || !mayRead) {
         result.outcome = Outcome::Problem;
         result.detail = L"User " + user + L" cannot read " +
