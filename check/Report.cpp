@@ -1,5 +1,6 @@
 #include "check/Report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
@@ -100,7 +101,9 @@ namespace {
 // after `indent` spaces; a word longer than a line keeps a line of its own, unbroken.
 void AppendWrapped(std::wstring& out, const std::wstring& first, const std::wstring& text,
                    std::size_t indent, std::size_t width) {
-    const std::size_t room = width > indent + 20 ? width - 1 : indent + 20;
+    const std::size_t room = std::max(width, std::size_t{1}) - 1 > indent + 10
+                                 ? std::max(width, std::size_t{1}) - 1
+                                 : indent + 10;
     std::wstring line = first;
     std::size_t start = 0;
     bool lineHasWord = false;
@@ -135,14 +138,14 @@ std::wstring TextReport(const StationReport& report, std::size_t width) {
     constexpr std::size_t kIndent = 9;  // under the text after the mark
     constexpr wchar_t kWhatToDo[] = L"         What to do: ";
     std::wstring out;
-    AppendWrapped(out, L"", L"Brevon station check " + report.checkVersion + L" on " +
-                                report.station + L" (" + report.platform + L"), as " + report.user,
+    AppendWrapped(out, L"",
+                  L"Brevon station check " + report.checkVersion + L" on " + report.station +
+                      L" (" + report.platform + L"), as " + report.user,
                   kIndent, width);
     out += L"\r\n";
     std::vector<std::wstring> problems;
     for (const CheckResult& check : report.checks) {
-        AppendWrapped(out, std::wstring(Mark(check.outcome)) + L"  ", check.detail, kIndent,
-                      width);
+        AppendWrapped(out, std::wstring(Mark(check.outcome)) + L"  ", check.detail, kIndent, width);
         if (!check.advice.empty() && check.outcome != Outcome::Ok)
             AppendWrapped(out, kWhatToDo, check.advice, std::wcslen(kWhatToDo), width);
         if (check.outcome == Outcome::Problem) problems.push_back(check.detail);

@@ -72,8 +72,8 @@ const std::wstring kReleaseVersion =
 std::vector<std::wstring> PackageRecords() {
     std::vector<std::wstring> records;
     for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-        const std::optional<RegistryValue> record = ReadRegistryValue(
-            root, component::PackageRecordKey(), component::kPackageAddInValue);
+        const std::optional<RegistryValue> record =
+            ReadRegistryValue(root, component::PackageRecordKey(), component::kPackageAddInValue);
         if (record && record->type == REG_SZ && !record->text.empty())
             records.push_back(record->text);
     }

@@ -13,8 +13,8 @@
 #include <objbase.h>
 
 #include <cstdio>
-#include <cwchar>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <optional>
 #include <string>
@@ -158,8 +158,8 @@ int wmain(int count, wchar_t** arguments) {
             CoUninitialize();
             return status;
         }
-        StationReport report{
-            StationName(), UserName(), L"" BREVON_VERSION_TEXT, PlatformName(), {}, UtcNow()};
+        StationReport report{StationName(),  UserName(), L"" BREVON_VERSION_TEXT,
+                             PlatformName(), {},         UtcNow()};
         CheckAddIn(report.checks);
         CheckHostParts(report.checks);
         CheckArmSoftware(report.checks);

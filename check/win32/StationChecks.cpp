@@ -54,15 +54,14 @@ std::wstring OtherViewOfTheEntry(RegistryView view, const std::optional<Registry
     const std::wstring unused =
         L": the add-in does not use it, since it takes the key of the 32-bit view.";
     if (!other) return {};
-    if (used && used->type == other->type && used->text == other->text &&
-        used->size == other->size)
+    if (used && used->type == other->type && used->text == other->text && used->size == other->size)
         return {};
-    const std::wstring holds =
-        other->type == REG_SZ || other->type == REG_EXPAND_SZ
-            ? L"\"" + std::wstring(kArmSoftwareDirectoryValue) + L"\" = \"" + other->text + L"\" (" +
-                  RegistryTypeName(other->type) + L")"
-            : L"\"" + std::wstring(kArmSoftwareDirectoryValue) + L"\" (" +
-                  RegistryTypeName(other->type) + L")";
+    const std::wstring holds = other->type == REG_SZ || other->type == REG_EXPAND_SZ
+                                   ? L"\"" + std::wstring(kArmSoftwareDirectoryValue) + L"\" = \"" +
+                                         other->text + L"\" (" + RegistryTypeName(other->type) +
+                                         L")"
+                                   : L"\"" + std::wstring(kArmSoftwareDirectoryValue) + L"\" (" +
+                                         RegistryTypeName(other->type) + L")";
     return std::wstring(used ? L" The registry's 64-bit view holds another value, "
                              : L" The registry's 64-bit view holds it, ") +
            holds + unused;
@@ -260,8 +259,9 @@ CheckResult PartsDirectory(HKEY userRoot, const ProfileUser& user, bool ofEveryU
         if (ofEveryUser && NeverUsedTheAddIn(userRoot)) {
             result.outcome = Outcome::Note;
             result.detail = head + L" does not exist: that user has not used the add-in yet.";
-            result.advice = L"Nothing, until that user starts the host: the add-in then asks "
-                            L"for the folder.";
+            result.advice =
+                L"Nothing, until that user starts the host: the add-in then asks "
+                L"for the folder.";
             return result;
         }
         result.detail = head + L" does not exist.";
@@ -401,8 +401,9 @@ void CheckPart(std::vector<CheckResult>& out, const std::wstring& partName) {
     const std::wstring head = L"Part \"" + partName + L"\": ";
     const auto notAnswered = [&](const std::wstring& why) {
         result.detail = head + L"whether its document " + document + L" exists is not known: " +
-                        why + L". At this part change the host would wait for it, and the part "
-                              L"may not open.";
+                        why +
+                        L". At this part change the host would wait for it, and the part "
+                        L"may not open.";
         result.advice =
             L"First make the parts directory answer (see the line about it above), then run "
             L"this check again.";
