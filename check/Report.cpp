@@ -128,7 +128,12 @@ void AppendWrapped(std::wstring& out, const std::wstring& first, const std::wstr
 std::wstring InOneLine(const std::wstring& detail, std::size_t room) {
     std::wstring line = detail.substr(0, detail.find(L". "));
     if (!line.empty() && line.back() != L'.') line += L'.';
-    if (line.size() > room && room > 3) line = line.substr(0, room - 3) + L"...";
+    if (line.size() > room && room > 3) {
+        // At a word's end where one is near enough, so that the line ends on a whole word.
+        const std::size_t space = line.rfind(L' ', room - 3);
+        line = line.substr(0, space != std::wstring::npos && space > room / 2 ? space : room - 3) +
+               L"...";
+    }
     return line;
 }
 

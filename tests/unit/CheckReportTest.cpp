@@ -153,7 +153,7 @@ TEST(CheckReport, TextEndsWithTheProblemsFoundOneLineEach) {
            L"on the network share \\\\192.0.2.1\\parts",
            L"Check the network."}},
          {L"", L"Problems found (2):", L"  - The entry is missing.",
-          L"  - Parts directory of user technician: \\\\192.0.2.1\\parts\\Inspection (its se..."}},
+          L"  - Parts directory of user technician: \\\\192.0.2.1\\parts\\Inspection (its..."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
