@@ -76,7 +76,7 @@ PartChangeFileTracker::Events PartChangeFileTracker::Changed(std::int64_t at,
 PartChangeFileTracker::Events PartChangeFileTracker::Gone(std::int64_t at) {
     if (!present_) return {};
     Events events;
-    if (takenAt_) {
+    if (takenAt_ && !boxTold_) {
         ++worked_;
         TimelineEvent worked;
         worked.name = "part-change-worked";
@@ -99,7 +99,8 @@ PartChangeFileTracker::Events PartChangeFileTracker::Gone(std::int64_t at) {
     TimelineEvent event = FileEvent("file-gone", says);
     event.afterMilliseconds = after;
     events.push_back(event);
-    if (!told_) takenAt_ = at;
+    // A box open at the part change before: that one's outcome is still to come.
+    if (!told_ && !boxTold_) takenAt_ = at;
     failure_.reset();
     return events;
 }
@@ -111,6 +112,7 @@ void PartChangeFileTracker::AddInFailed(const FailureExplained& failure) {
         told_ = true;
     } else {
         takenAt_.reset();
+        boxTold_ = false;
     }
 }
 
@@ -121,6 +123,7 @@ void PartChangeFileTracker::PartNotOpened() {
         notOpenedTold_ = true;
     } else {
         takenAt_.reset();
+        boxTold_ = false;
     }
 }
 
@@ -140,6 +143,7 @@ PartChangeFileTracker::Events PartChangeFileTracker::Worked(std::int64_t at,
     event.advice = advice;
     event.afterMilliseconds = at - *takenAt_;
     takenAt_.reset();
+    boxTold_ = false;
     return {event};
 }
 
@@ -157,7 +161,27 @@ PartChangeFileTracker::Events PartChangeFileTracker::HostWaits(std::int64_t at,
     event.advice = advice;
     event.afterMilliseconds = at - *takenAt_;
     takenAt_.reset();
+    boxTold_ = false;
     return {event};
+}
+
+PartChangeFileTracker::Events PartChangeFileTracker::WaitsForBox(std::int64_t at) {
+    if (!takenAt_ || boxTold_) return {};
+    boxTold_ = true;
+    TimelineEvent event;
+    event.name = "part-change-box";
+    event.says =
+        L"The host shows the add-in's alignment warning (\"WARNING!\"): the part change goes "
+        L"on once it is answered.";
+    event.advice = L"Answer the box in the host.";
+    event.afterMilliseconds = at - *takenAt_;
+    return {event};
+}
+
+void PartChangeFileTracker::BoxAnswered(std::int64_t at) {
+    if (!boxTold_) return;
+    boxTold_ = false;
+    if (takenAt_) takenAt_ = at;
 }
 
 PartChangeFileTracker::Events PartChangeFileTracker::Untold(std::int64_t at) {
@@ -169,6 +193,7 @@ PartChangeFileTracker::Events PartChangeFileTracker::Untold(std::int64_t at) {
                  L"is not known yet (the add-in tells here within moments when one does not).";
     event.afterMilliseconds = at - *takenAt_;
     takenAt_.reset();
+    boxTold_ = false;
     return {event};
 }
 

@@ -51,6 +51,13 @@ class PartChangeFileTracker {
     Events HostWaits(std::int64_t at, const std::wstring& answer, const std::wstring& advice);
     // The watch ends before the part change's outcome was due.
     Events Untold(std::int64_t at);
+    // The host shows the add-in's alignment warning in the middle of the part change taken
+    // last: told once; nothing is said of its outcome while it is open, nor of a part change
+    // that the host takes meanwhile. Once it is answered, the outcome is due again after the
+    // time given.
+    Events WaitsForBox(std::int64_t at);
+    void BoxAnswered(std::int64_t at);
+    bool WaitingForBox() const { return boxTold_; }
 
     bool Present() const { return present_; }
     int Taken() const { return taken_; }
@@ -70,6 +77,7 @@ class PartChangeFileTracker {
     bool told_ = false;
     bool notOpenedTold_ = false;
     std::optional<std::int64_t> takenAt_;
+    bool boxTold_ = false;
     bool staysTold_ = false;
     std::int64_t since_ = 0;
     std::optional<std::uint64_t> bytes_;

@@ -97,6 +97,12 @@ PartPlaces LookAt(const PartNotOpenedLine& line) {
     return places;
 }
 
+// The add-in's alignment warning, open on this desktop: the add-in goes on with the part change
+// once it is answered.
+bool AlignmentWarningOpen() {
+    return FindWindowW(L"#32770", L"WARNING!") != nullptr;
+}
+
 std::wstring Counted(int count, const wchar_t* one, const wchar_t* many) {
     return std::to_wstring(count) + L" " + (count == 1 ? one : many);
 }
@@ -172,6 +178,16 @@ void Watch::TellOutcome(bool ending) {
         if (ending) Emit(tracker_->Untold(at));
         return;
     }
+    if (AlignmentWarningOpen()) {
+        Emit(tracker_->WaitsForBox(at));
+        if (ending) Emit(tracker_->Untold(at));
+        return;
+    }
+    if (tracker_->WaitingForBox()) {
+        // The add-in's time to tell starts again.
+        tracker_->BoxAnswered(at);
+        if (!ending) return;
+    }
     win32::VbSettingsStore settings(HKEY_CURRENT_USER);
     const CheckResult answer = PartsDirectoryAnswer(LoadPartDirectory(settings), kAnswerBound);
     if (answer.outcome == Outcome::Problem)
@@ -229,6 +245,9 @@ void Watch::OnFolderChanges() {
                 break;
             case FolderChange::Action::Removed:
             case FolderChange::Action::RenamedFrom:
+                // A box of the part change before may be why the host takes this one inside it.
+                if (tracker_->OutcomePending() && AlignmentWarningOpen())
+                    Emit(tracker_->WaitsForBox(Now()));
                 Emit(tracker_->Gone(Now()));
                 break;
         }

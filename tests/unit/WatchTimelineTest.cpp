@@ -444,6 +444,22 @@ TEST(PartChangeFileTracker, TellsAPartChangeWorkedOnlyWhenNothingCameOfIt) {
     ASSERT_EQ(Names(untold), std::vector<std::string>{"part-change-untold"});
     EXPECT_FALSE(untold[0].problem);
     EXPECT_EQ(tracker.ChangesWorked(), 1);
+
+    // The alignment warning open at a part change: nothing is said of it, nor of one the host
+    // takes inside the box; its time starts again once the box is answered.
+    PartChangeFileTracker boxed(kFile, 5000, 3000);
+    boxed.Appeared(0, 11);
+    boxed.Gone(5);
+    ASSERT_EQ(Names(boxed.WaitsForBox(3005)), std::vector<std::string>{"part-change-box"});
+    EXPECT_TRUE(boxed.WaitsForBox(3205).empty());
+    boxed.Appeared(4000, 11);
+    EXPECT_EQ(Names(boxed.Gone(4001)), std::vector<std::string>{"file-gone"});
+    boxed.BoxAnswered(6000);
+    EXPECT_FALSE(boxed.OutcomeDue(8999));
+    EXPECT_TRUE(boxed.OutcomeDue(9000));
+    boxed.PartNotOpened();
+    EXPECT_FALSE(boxed.OutcomePending());
+    EXPECT_EQ(boxed.ChangesWorked(), 0);
 }
 
 TEST(Timeline, TextKeepsTheRawLineAndJsonIsOneObjectPerLine) {
