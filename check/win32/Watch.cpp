@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "check/AddInDebugLine.h"
 #include "check/FailureAdvice.h"
 #include "check/PartChangeFileTracker.h"
 #include "check/Timeline.h"
+#include "check/win32/BoundedQuestion.h"
 #include "check/win32/DebugOutputChannel.h"
 #include "check/win32/DeeperChecks.h"
 #include "check/win32/FolderChanges.h"
@@ -83,17 +85,32 @@ TimelineEvent WatchEvent(const char* name, std::wstring says, std::wstring advic
     return event;
 }
 
-// The places a not-opened line names, the parts directory asked first with the check's bound:
-// one that does not answer would hold the watch at each look into it.
+// The places a not-opened line names, asked on a thread of their own within the check's bound:
+// a parts directory that does not answer would hold the watch at each look into it.
 PartPlaces LookAt(const PartNotOpenedLine& line) {
     PartPlaces places;
     if (!line.partsDirectory) return places;
-    if (PartsDirectoryAnswer(*line.partsDirectory, kAnswerBound).outcome == Outcome::Problem)
-        return places;
-    places.directoryExists = FolderExists(*line.partsDirectory);
     const std::size_t name = line.document.find_last_of(L'\\');
-    places.folderExists = name != std::wstring::npos && FolderExists(line.document.substr(0, name));
-    places.documentExists = FileExists(line.document);
+    struct Found {
+        bool directory = false;
+        bool folder = false;
+        bool document = false;
+    };
+    const auto found = std::make_shared<Found>();
+    const BoundedAnswer asked = AskWithin(
+        [found, directory = *line.partsDirectory, document = line.document, name] {
+            Found here;
+            here.directory = FolderExists(directory);
+            here.folder = here.directory && name != std::wstring::npos &&
+                          FolderExists(document.substr(0, name));
+            here.document = here.folder && FileExists(document);
+            *found = here;
+        },
+        kAnswerBound);
+    if (!asked.answered) return places;
+    places.directoryExists = found->directory;
+    places.folderExists = found->folder;
+    places.documentExists = found->document;
     return places;
 }
 
@@ -188,9 +205,12 @@ void Watch::TellOutcome(bool ending) {
         tracker_->BoxAnswered(at);
         if (!ending) return;
     }
+    // Asked as the check asks it; the watch waits meanwhile, at most the bound, which a host
+    // held by that directory spends writing nothing.
     win32::VbSettingsStore settings(HKEY_CURRENT_USER);
-    const CheckResult answer = PartsDirectoryAnswer(LoadPartDirectory(settings), kAnswerBound);
-    if (answer.outcome == Outcome::Problem)
+    const DirectoryAnswer asked = AskDirectory(LoadPartDirectory(settings), kAnswerBound);
+    const CheckResult answer = PartsDirectoryAnswer(asked);
+    if (!asked.answered)
         Emit(tracker_->HostWaits(Now(), answer.detail, answer.advice));
     else if (ending && !tracker_->OutcomeDue(at))
         Emit(tracker_->Untold(at));
