@@ -6,6 +6,9 @@ namespace brevon::check {
 
 namespace {
 
+// How much later than the add-in's line the folder's notice of the same file may come.
+constexpr std::int64_t kLineBeforeNoticeMilliseconds = 2000;
+
 std::wstring BytesText(const std::optional<std::uint64_t>& bytes) {
     if (!bytes) return {};
     return L", " + std::to_wstring(*bytes) + (*bytes == 1 ? L" byte" : L" bytes");
@@ -53,8 +56,10 @@ PartChangeFileTracker::Events PartChangeFileTracker::Appeared(std::int64_t at,
     if (present_) return Changed(at, bytes);
     present_ = true;
     staysTold_ = false;
-    told_ = false;
-    notOpenedTold_ = false;
+    // The folder's notice may come after the add-in's line about the same file.
+    told_ = notOpenedUnseenAt_ && at - *notOpenedUnseenAt_ <= kLineBeforeNoticeMilliseconds;
+    notOpenedTold_ = told_;
+    notOpenedUnseenAt_.reset();
     since_ = at;
     bytes_ = bytes;
     failure_.reset();
@@ -116,8 +121,9 @@ void PartChangeFileTracker::AddInFailed(const FailureExplained& failure) {
     }
 }
 
-void PartChangeFileTracker::PartNotOpened() {
+void PartChangeFileTracker::PartNotOpened(std::int64_t at) {
     ++notOpened_;
+    if (!present_ && !takenAt_) notOpenedUnseenAt_ = at;
     if (present_) {
         told_ = true;
         notOpenedTold_ = true;

@@ -34,8 +34,9 @@ class PartChangeFileTracker {
     // The add-in failed: a file that then stays was left by that failure, and the part change
     // of the file there, or else of the one taken last, did not work.
     void AddInFailed(const FailureExplained& failure);
-    // The add-in did not open the part it was named: that part change did not work.
-    void PartNotOpened();
+    // The add-in did not open the part it was named: that part change did not work. Told
+    // before the folder told of its file at all, it is the file's that appears next, at once.
+    void PartNotOpened(std::int64_t at);
     // Tells once of a file that has stayed too long.
     Events Tick(std::int64_t at);
 
@@ -78,6 +79,7 @@ class PartChangeFileTracker {
     bool notOpenedTold_ = false;
     std::optional<std::int64_t> takenAt_;
     bool boxTold_ = false;
+    std::optional<std::int64_t> notOpenedUnseenAt_;
     bool staysTold_ = false;
     std::int64_t since_ = 0;
     std::optional<std::uint64_t> bytes_;

@@ -183,7 +183,7 @@ void Watch::OnPartNotOpened(const DebugOutputLine& line, const PartNotOpenedLine
     event.path = parsed.document;
     event.raw = line.text;
     event.process = line.process;
-    if (tracker_) tracker_->PartNotOpened();
+    if (tracker_) tracker_->PartNotOpened(Now());
     ++notOpened_;
     Emit(event);
 }

@@ -401,12 +401,12 @@ TEST(PartChangeFileTracker, TellsAPartChangeWorkedOnlyWhenNothingCameOfIt) {
         SCOPED_TRACE(c.what);
         PartChangeFileTracker tracker(kFile, 5000, 3000);
         tracker.Appeared(1000, 11);
-        if (c.then == Then::NotOpenedWhileThere) tracker.PartNotOpened();
+        if (c.then == Then::NotOpenedWhileThere) tracker.PartNotOpened(1005);
         const auto gone = tracker.Gone(1010);
         EXPECT_EQ(Names(gone), c.goneEvents);
         EXPECT_NE(gone.back().says.find(c.goneSays), std::wstring::npos)
             << ::testing::PrintToString(gone.back().says);
-        if (c.then == Then::NotOpenedAfter) tracker.PartNotOpened();
+        if (c.then == Then::NotOpenedAfter) tracker.PartNotOpened(1005);
         if (c.then == Then::FailedAfter) tracker.AddInFailed(openFailed);
         EXPECT_FALSE(tracker.OutcomeDue(4009));
         EXPECT_EQ(tracker.OutcomeDue(4010), c.due);
@@ -445,6 +445,18 @@ TEST(PartChangeFileTracker, TellsAPartChangeWorkedOnlyWhenNothingCameOfIt) {
     EXPECT_FALSE(untold[0].problem);
     EXPECT_EQ(tracker.ChangesWorked(), 1);
 
+    // The line before the folder's notice of its file: that file's part change.
+    PartChangeFileTracker early(kFile, 5000, 3000);
+    early.PartNotOpened(100);
+    early.Appeared(150, 11);
+    EXPECT_NE(early.Gone(151).back().says.find(L"Its part was not opened"), std::wstring::npos);
+    EXPECT_FALSE(early.OutcomePending());
+    // Long after the line, a file is another part change.
+    early.PartNotOpened(10000);
+    early.Appeared(12001, 11);
+    early.Gone(12002);
+    EXPECT_TRUE(early.OutcomePending());
+
     // The alignment warning open at a part change: nothing is said of it, nor of one the host
     // takes inside the box; its time starts again once the box is answered.
     PartChangeFileTracker boxed(kFile, 5000, 3000);
@@ -457,7 +469,7 @@ TEST(PartChangeFileTracker, TellsAPartChangeWorkedOnlyWhenNothingCameOfIt) {
     boxed.BoxAnswered(6000);
     EXPECT_FALSE(boxed.OutcomeDue(8999));
     EXPECT_TRUE(boxed.OutcomeDue(9000));
-    boxed.PartNotOpened();
+    boxed.PartNotOpened(9001);
     EXPECT_FALSE(boxed.OutcomePending());
     EXPECT_EQ(boxed.ChangesWorked(), 0);
 }
