@@ -20,6 +20,7 @@
 #include "check/Report.h"
 #include "check/win32/Checks.h"
 #include "check/win32/StationFacts.h"
+#include "check/win32/SystemLibraries.h"
 #include "check/win32/Watch.h"
 #include "identity/Identity.h"
 
@@ -95,6 +96,7 @@ std::optional<Options> ParseArguments(int count, wchar_t** arguments) {
 
 int wmain(int count, wchar_t** arguments) {
     using namespace brevon::check;
+    LoadSystemLibrariesFromSystem32Only();
     _setmode(_fileno(stdout), _O_BINARY);
     const std::optional<Options> options = ParseArguments(count, arguments);
     if (!options) {
