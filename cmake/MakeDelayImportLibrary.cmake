@@ -14,6 +14,9 @@ get_filename_component(folder ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${folder})
 file(WRITE ${folder}/${NAME}.def "LIBRARY ${NAME}.dll\nEXPORTS\n${exports}\n")
 # -k: the functions are stdcall, exported without their @size.
-execute_process(COMMAND ${DLLTOOL} -m i386 -k -d ${folder}/${NAME}.def -y ${OUTPUT}
+# -k: the functions are stdcall, exported without their @size. Run in the output's folder with
+# its bare name, which dlltool builds its own symbols' names from.
+get_filename_component(file ${OUTPUT} NAME)
+execute_process(COMMAND ${DLLTOOL} -m i386 -k -d ${NAME}.def -y ${file}
                         --temp-prefix ${NAME}_delayload
                 WORKING_DIRECTORY ${folder} COMMAND_ERROR_IS_FATAL ANY)
