@@ -1094,6 +1094,62 @@ TEST_F(StationCheck, LeavesAnotherUsersServerOrDevicePathAlone) {
     RemoveShare(L"evilhost", L"parts");
 }
 
+// Wine turns the list into Unix permissions: everyone may write the add-in's folder. Elevated,
+// the check does not load such a file at all; the decision on Windows' own lists is tested
+// natively (ChangeRights).
+TEST_F(StationCheck, TellsAnAddInFileOrdinaryUsersCanReplace) {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    EXPLICIT_ACCESSW entry{};
+    entry.grfAccessPermissions = FILE_ALL_ACCESS;
+    entry.grfAccessMode = GRANT_ACCESS;
+    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entry.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
+    std::wstring folder = kInstallFolder;
+    PACL original = nullptr;
+    PSECURITY_DESCRIPTOR originalSecurity = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &original, nullptr, &originalSecurity),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    PACL list = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &entry, nullptr, &list), static_cast<DWORD>(ERROR_SUCCESS));
+    const DWORD status = SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT,
+                                               DACL_SECURITY_INFORMATION, nullptr, nullptr, list,
+                                               nullptr);
+    LocalFree(list);
+    FreeSid(everyone);
+    ASSERT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
+
+    const CheckRun text = RunCheck(L"");
+    const CheckRun json = RunCheck(L"--json");
+    EXPECT_EQ(text.exitStatus, 1u);
+    ExpectLine(text.output, json.output,
+               {"PROBLEM", "add-in-file-rights",
+                "can be changed by Everyone (its folder C:\\"});
+    ExpectLine(text.output, json.output,
+               {"PROBLEM", "add-in-file-rights",
+                "any user of this station can replace the add-in that every user's host loads."});
+    HANDLE token = nullptr;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = sizeof elevation;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    GetTokenInformation(token, TokenElevation, &elevation, size, &size);
+    CloseHandle(token);
+    if (elevation.TokenIsElevated)
+        ExpectLine(text.output, json.output,
+                   {"note", "add-in-creation", "The add-in was not loaded by this check"});
+    else
+        ExpectLine(text.output, json.output,
+                   {"ok", "add-in-creation", "The add-in loads"});
+
+    // Back to the folder's own list.
+    SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, original, nullptr);
+    LocalFree(originalSecurity);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
