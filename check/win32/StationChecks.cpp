@@ -366,6 +366,11 @@ void CheckArmSoftware(std::vector<CheckResult>& out) {
                           !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
                           (attributes & FILE_ATTRIBUTE_READONLY);
     out.push_back(ArmdataRights(folder + kArmDataFolder, path, readOnly));
+    // The line judges the check's own token: say whose that is when it is no host user's.
+    if (TheCheckAccount().systemAccount)
+        out.back().detail +=
+            L" These are the rights of the system account, which runs this check, not of the "
+            L"users who run the host: run BrevonCheck as such a user to judge theirs.";
     if (FileExists(path)) out.push_back(WaitingPartChangeFile(path));
 }
 
