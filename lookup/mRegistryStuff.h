@@ -22,7 +22,8 @@ struct ArmSoftwareEntryRead {
     std::optional<std::wstring> folder;
 };
 // The key is looked for in the 32-bit view, the add-in's own, and only when it is not there
-// (not when it is there and cannot be opened), in the 64-bit view, where a 64-bit program of the arm software writes it (32-bit Windows has none).
+// (not when it is there and cannot be opened), in the 64-bit view, where a 64-bit program of the
+// arm software writes it (32-bit Windows has none).
 ArmSoftwareEntryRead ReadArmSoftwareEntry(Registry& registry);
 
 // The part-change file in the arm software's working folder.

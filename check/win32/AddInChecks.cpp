@@ -257,9 +257,8 @@ void CheckAddIn(std::vector<CheckResult>& out) {
         out.push_back({"add-in-creation", Outcome::Note,
                        L"The add-in was not loaded by this check: others than administrators "
                        L"can change its file, and this check runs " +
-                           std::wstring(TheCheckAccount().systemAccount
-                                            ? L"as the system account"
-                                            : L"elevated") +
+                           std::wstring(TheCheckAccount().systemAccount ? L"as the system account"
+                                                                        : L"elevated") +
                            L", whose rights their code would get.",
                        L"Install the add-in with the package, then run the check again."});
     } else {

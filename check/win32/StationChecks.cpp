@@ -140,8 +140,8 @@ CheckResult ArmFolders(const std::wstring& folder) {
 // Held open for writing by someone else: asking to read while refusing others' writing fails.
 bool HeldOpenForWriting(const std::wstring& path) {
     const win32::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | StationFileFlags(),
-                                             nullptr));
+                                             OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL | StationFileFlags(), nullptr));
     return !file && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 

@@ -1115,9 +1115,8 @@ TEST_F(StationCheck, TellsAnAddInFileOrdinaryUsersCanReplace) {
               static_cast<DWORD>(ERROR_SUCCESS));
     PACL list = nullptr;
     ASSERT_EQ(SetEntriesInAclW(1, &entry, nullptr, &list), static_cast<DWORD>(ERROR_SUCCESS));
-    const DWORD status = SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT,
-                                               DACL_SECURITY_INFORMATION, nullptr, nullptr, list,
-                                               nullptr);
+    const DWORD status = SetNamedSecurityInfoW(
+        folder.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, list, nullptr);
     LocalFree(list);
     FreeSid(everyone);
     ASSERT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
@@ -1126,8 +1125,7 @@ TEST_F(StationCheck, TellsAnAddInFileOrdinaryUsersCanReplace) {
     const CheckRun json = RunCheck(L"--json");
     EXPECT_EQ(text.exitStatus, 1u);
     ExpectLine(text.output, json.output,
-               {"PROBLEM", "add-in-file-rights",
-                "can be changed by Everyone (its folder C:\\"});
+               {"PROBLEM", "add-in-file-rights", "can be changed by Everyone (its folder C:\\"});
     ExpectLine(text.output, json.output,
                {"PROBLEM", "add-in-file-rights",
                 "any user of this station can replace the add-in that every user's host loads."});
@@ -1141,8 +1139,7 @@ TEST_F(StationCheck, TellsAnAddInFileOrdinaryUsersCanReplace) {
         ExpectLine(text.output, json.output,
                    {"note", "add-in-creation", "The add-in was not loaded by this check"});
     else
-        ExpectLine(text.output, json.output,
-                   {"ok", "add-in-creation", "The add-in loads"});
+        ExpectLine(text.output, json.output, {"ok", "add-in-creation", "The add-in loads"});
 
     // Back to the folder's own list.
     SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
