@@ -12,10 +12,9 @@ void LoadSystemLibrariesFromSystem32Only() noexcept {
     // Looked up, not imported: a loader without it would not start the check at all.
     using SetDefaultDllDirectoriesCall = BOOL(WINAPI*)(DWORD);
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    const auto call =
-        kernel ? reinterpret_cast<SetDefaultDllDirectoriesCall>(
-                     reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")))
-               : nullptr;
+    const auto call = kernel ? reinterpret_cast<SetDefaultDllDirectoriesCall>(reinterpret_cast<void*>(
+                                   GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                             : nullptr;
     if (!call || !call(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
 
@@ -37,6 +36,13 @@ FARPROC WINAPI DelayLoadNotification(unsigned notification, PDelayLoadInfo info)
     return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(LoadFromSystem32(info->szDll)));
 }
 
+// Before the entry point and every constructor: a TLS callback runs once the loader has mapped
+// the program and its imports, so that nothing the start-up code loads (the platform's
+// cryptographic provider, say) is looked for beside the program.
+void NTAPI SystemLibrariesFirst(PVOID, DWORD reason, PVOID) {
+    if (reason == DLL_PROCESS_ATTACH) LoadSystemLibrariesFromSystem32Only();
+}
+
 }  // namespace
 
 }  // namespace brevon::check
@@ -44,3 +50,7 @@ FARPROC WINAPI DelayLoadNotification(unsigned notification, PDelayLoadInfo info)
 // The delay-load helper asks this hook before it loads a library by its bare name (declared
 // extern "C" by delayimp.h).
 PfnDliHook __pfnDliNotifyHook2 = brevon::check::DelayLoadNotification;
+
+// In the loader's list of TLS callbacks (between mingw-w64's .CRT$XLA and .CRT$XLZ).
+extern "C" __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK
+    brevonSystemLibrariesFirst = brevon::check::SystemLibrariesFirst;
