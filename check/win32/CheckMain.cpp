@@ -38,8 +38,8 @@ constexpr wchar_t kUsage[] =
     L"  --all-users  the parts directory of every user profile loaded on the station\r\n"
     L"  --part NAME  the document the add-in would open for part NAME, and whether it would\r\n"
     L"               open it\r\n"
-    L"  --watch      a timeline of the add-in's failures and of the part-change file, beside\r\n"
-    L"               the running host, until Ctrl+C or for SECONDS\r\n"
+    L"  --watch      a timeline of each part change beside the running host (taken, worked,\r\n"
+    L"               not opened, failed), until Ctrl+C or for SECONDS\r\n"
     L"  --help       this text\r\n";
 
 struct Options {
