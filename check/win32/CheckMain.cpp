@@ -22,6 +22,7 @@
 #include "check/Report.h"
 #include "check/win32/Checks.h"
 #include "check/win32/StationFacts.h"
+#include "check/win32/SystemLibraries.h"
 #include "check/win32/Watch.h"
 #include "identity/Identity.h"
 
@@ -136,6 +137,7 @@ Parsed ParseArguments(int count, wchar_t** arguments) {
 
 int wmain(int count, wchar_t** arguments) {
     using namespace brevon::check;
+    LoadSystemLibrariesFromSystem32Only();
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     const Parsed parsed = ParseArguments(count, arguments);
