@@ -1,6 +1,7 @@
 #include "platform/win32/com/Boundary.h"
 
 #include <cstdint>
+#include <string>
 
 #include "core/Digits.h"
 
@@ -70,32 +71,64 @@ void Write(ReportLine& line) noexcept {
     OutputDebugStringW(line.Text());
 }
 
+// Our texts and source paths are ASCII.
+std::wstring Widened(const char* text) {
+    std::wstring wide;
+    while (text && *text) wide += static_cast<wchar_t>(static_cast<unsigned char>(*text++));
+    return wide;
+}
+
 }  // namespace
 
-void ReportFailure(const wchar_t* operation, HRESULT status, const char* detail) noexcept {
+void ReportFailure(const wchar_t* operation, HRESULT status, const char* detail,
+                   EventLog* events) noexcept {
     ReportLine line = Begin(operation);
     line.Add(HexDigits(static_cast<std::uint32_t>(status)).text);
     if (detail && *detail) line.Add(L": ").Add(detail);
     Write(line);
+    try {
+        catalogue::FailureFacts failure{operation, static_cast<std::uint32_t>(status), {}, {}, {}};
+        if (detail) failure.detail = Widened(detail);
+        WriteFailureEvent(events, failure, line.Text());
+    } catch (...) {
+        // The event is left out: the line has been written.
+    }
 }
 
-void ReportNote(std::initializer_list<const wchar_t*> pieces) noexcept {
+void ReportNote(std::initializer_list<const wchar_t*> pieces,
+                void (*written)(const wchar_t* line, void* context), void* context) noexcept {
     ReportLine line;
     AddModuleName(line);
     line.Add(L": ");
     for (const wchar_t* piece : pieces) line.AddShown(piece);
     Write(line);
+    if (written) written(line.Text(), context);
 }
 
-HRESULT ReportedStatusOfCurrentException(const wchar_t* operation) noexcept {
+HRESULT ReportedStatusOfCurrentException(const wchar_t* operation, EventLog* events) noexcept {
     const Escaped escaped = WhatEscaped();
     if (escaped.isFailure) {
         // It says its status, what was being done and where it was raised itself.
         ReportLine line = Begin(operation);
         line.Add(escaped.text);
         Write(line);
+        try {
+            throw;
+        } catch (const Failure& failure) {
+            try {
+                WriteFailureEvent(events,
+                                  {operation, static_cast<std::uint32_t>(failure.status()),
+                                   Widened(failure.doing()), {},
+                                   Widened(failure.raisedAt().file) + L":" +
+                                       Widened(DecimalDigits(failure.raisedAt().line).Text())},
+                                  line.Text());
+            } catch (...) {
+                // The event is left out: the line has been written.
+            }
+        } catch (...) {
+        }
     } else {
-        ReportFailure(operation, escaped.status, escaped.text);
+        ReportFailure(operation, escaped.status, escaped.text, events);
     }
     return escaped.status;
 }
