@@ -1,6 +1,6 @@
 #include "catalogue/FailureMessage.h"
 
-#include <cstdio>
+#include "core/Digits.h"
 
 namespace brevon::catalogue {
 
@@ -106,9 +106,8 @@ std::wstring StatusInWords(std::uint32_t status) {
 }
 
 std::wstring StatusCode(std::uint32_t status) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "0x%08X", static_cast<unsigned>(status));
-    return std::wstring(digits, digits + 10);
+    const HexDigits digits(status);
+    return std::wstring(digits.text, digits.text + 10);
 }
 
 Message MessageForFailure(const FailureFacts& failure) {

@@ -1,5 +1,6 @@
 #include "platform/win32/com/EventLog.h"
 
+#include "core/Digits.h"
 #include "identity/Identity.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -23,7 +24,9 @@ WORD EventType(catalogue::Message message) {
 
 // Message 900 of the module's own table: " 12 more like it ... were left out of the log."
 std::wstring LeftOutNote(std::uint64_t leftOut) {
-    const std::wstring count = std::to_wstring(leftOut);
+    const DecimalDigits digits(static_cast<unsigned>(leftOut));
+    const std::wstring count(digits.Text(),
+                             digits.Text() + std::char_traits<char>::length(digits.Text()));
     const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(count.c_str())};
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
