@@ -3,8 +3,9 @@
 namespace brevon::catalogue {
 
 std::optional<std::uint64_t> EventRateBound::Admit(std::uint32_t message, std::uint32_t status,
-                                                   std::uint64_t now) {
-    for (Seen& seen : seen_) {
+                                                   std::uint64_t now) noexcept {
+    for (std::size_t at = 0; at < used_; ++at) {
+        Seen& seen = seen_[at];
         if (seen.message != message || seen.status != status) continue;
         if (now - seen.writtenAt < kWindowMilliseconds) {
             ++seen.leftOut;
@@ -15,8 +16,15 @@ std::optional<std::uint64_t> EventRateBound::Admit(std::uint32_t message, std::u
         seen.leftOut = 0;
         return leftOut;
     }
-    // A few kinds of failure at most: a list is enough.
-    seen_.push_back({message, status, now, 0});
+    std::size_t slot = used_;
+    if (used_ < kKinds) {
+        ++used_;
+    } else {
+        slot = 0;
+        for (std::size_t at = 1; at < kKinds; ++at)
+            if (seen_[at].writtenAt < seen_[slot].writtenAt) slot = at;
+    }
+    seen_[slot] = {message, status, now, 0};
     return 0;
 }
 

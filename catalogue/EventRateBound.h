@@ -1,9 +1,9 @@
 #pragma once
 // The events' bound: the same failure (message and status) at most once a minute; the next one
-// after that minute says how many were left out.
+// after that minute says how many were left out. Without memory of its own beyond its table.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace brevon::catalogue {
 
@@ -14,7 +14,7 @@ class EventRateBound {
     // Whether an event of this failure at `now` (milliseconds of a steady clock) is written;
     // when it is, how many like it were left out since the last one that was.
     std::optional<std::uint64_t> Admit(std::uint32_t message, std::uint32_t status,
-                                       std::uint64_t now);
+                                       std::uint64_t now) noexcept;
 
   private:
     struct Seen {
@@ -23,7 +23,11 @@ class EventRateBound {
         std::uint64_t writtenAt;
         std::uint64_t leftOut;
     };
-    std::vector<Seen> seen_;
+    // More kinds of failure than one connected object meets; when full, the one written
+    // longest ago makes room.
+    static constexpr std::size_t kKinds = 16;
+    Seen seen_[kKinds] = {};
+    std::size_t used_ = 0;
 };
 
 }  // namespace brevon::catalogue

@@ -43,7 +43,7 @@ constexpr StatusWords kStatuses[] = {
     {0x80020003u, Kind::Any, L"member not found"},
 };
 
-Kind KindOf(std::uint32_t status) {
+Kind KindOf(std::uint32_t status) noexcept {
     for (const StatusWords& known : kStatuses)
         if (known.status == status) return known.kind;
     return Kind::Any;
@@ -52,43 +52,67 @@ Kind KindOf(std::uint32_t status) {
 // One row per thing the add-in does and kind of failure; the first row that fits counts, so a
 // row of Kind::Any comes after the rows of its kinds.
 struct Row {
-    const wchar_t* doing;
+    const char* doing;
     Kind kind;
     Message message;
 };
 
 constexpr Row kRows[] = {
-    {L"deleting the part-change file", Kind::Denied, Message::kPartChangeFileNotDeleted},
-    {L"deleting the part-change file left from before", Kind::Denied, Message::kLeftoverNotDeleted},
-    {L"deleting the part-change file", Kind::InUse, Message::kPartChangeFileInUseAtDelete},
-    {L"reading the part-change file", Kind::InUse, Message::kPartChangeFileInUseAtRead},
-    {L"reading the part-change file", Kind::Denied, Message::kPartChangeFileNotReadable},
-    {L"reading the part name", Kind::Incomplete, Message::kPartNameIncomplete},
-    {L"looking up the part-change file", Kind::Any, Message::kPartChangeFileNotFound},
-    {L"starting the file watcher", Kind::Any, Message::kWatcherNotStarted},
-    {L"looking for the part document", Kind::Denied, Message::kPartDocumentDenied},
-    {L"looking for the part document", Kind::Any, Message::kPartDocumentUnreachable},
-    {L"loading the parts directory", Kind::Any, Message::kPartsDirectoryNotLoaded},
-    {L"looking for the parts directory", Kind::Any, Message::kPartsDirectoryNotLookedFor},
-    {L"asking for the parts directory", Kind::Any, Message::kPartsDirectoryNotAsked},
-    {L"opening the part document", Kind::Any, Message::kDocumentNotOpenedByHost},
-    {L"running the host's commands", Kind::Any, Message::kHostCommandsRefused},
-    {L"asking the host for the active document", Kind::Any, Message::kActiveDocumentUnknown},
-    {L"showing the alignment warning", Kind::Any, Message::kAlignmentWarningNotShown},
-    {L"telling that the part document is missing", Kind::Any, Message::kMissingDocumentNotShown},
-    {L"registering the launcher bitmap", Kind::Any, Message::kLauncherBitmapRefused},
-    {L"taking the host application", Kind::Any, Message::kHostApplicationNotGiven},
-    {L"registering the launcher", Kind::Any, Message::kLauncherRefused},
-    {L"creating the file-system object", Kind::Any, Message::kFileSystemObjectNotCreated},
+    {"deleting the part-change file", Kind::Denied, Message::kPartChangeFileNotDeleted},
+    {"deleting the part-change file left from before", Kind::Denied, Message::kLeftoverNotDeleted},
+    {"deleting the part-change file", Kind::InUse, Message::kPartChangeFileInUseAtDelete},
+    {"reading the part-change file", Kind::InUse, Message::kPartChangeFileInUseAtRead},
+    {"reading the part-change file", Kind::Denied, Message::kPartChangeFileNotReadable},
+    {"reading the part name", Kind::Incomplete, Message::kPartNameIncomplete},
+    {"looking up the part-change file", Kind::Any, Message::kPartChangeFileNotFound},
+    {"starting the file watcher", Kind::Any, Message::kWatcherNotStarted},
+    {"looking for the part document", Kind::Denied, Message::kPartDocumentDenied},
+    {"looking for the part document", Kind::Any, Message::kPartDocumentUnreachable},
+    {"loading the parts directory", Kind::Any, Message::kPartsDirectoryNotLoaded},
+    {"looking for the parts directory", Kind::Any, Message::kPartsDirectoryNotLookedFor},
+    {"asking for the parts directory", Kind::Any, Message::kPartsDirectoryNotAsked},
+    {"opening the part document", Kind::Any, Message::kDocumentNotOpenedByHost},
+    {"running the host's commands", Kind::Any, Message::kHostCommandsRefused},
+    {"asking the host for the active document", Kind::Any, Message::kActiveDocumentUnknown},
+    {"showing the alignment warning", Kind::Any, Message::kAlignmentWarningNotShown},
+    {"telling that the part document is missing", Kind::Any, Message::kMissingDocumentNotShown},
+    {"registering the launcher bitmap", Kind::Any, Message::kLauncherBitmapRefused},
+    {"taking the host application", Kind::Any, Message::kHostApplicationNotGiven},
+    {"registering the launcher", Kind::Any, Message::kLauncherRefused},
+    {"creating the file-system object", Kind::Any, Message::kFileSystemObjectNotCreated},
 };
 
 constexpr wchar_t kScriptingFallbackOperation[] = L"Creating Scripting.FileSystemObject";
 
 std::wstring When(const std::wstring& operation) {
-    if (operation == L"OnFileChanged") return L"At a part change,";
-    if (operation == L"OnConnect") return L"While connecting,";
-    if (operation == L"OnDisconnect") return L"While disconnecting,";
-    return L"In " + operation + L",";
+    const wchar_t* when = WhenOf(operation);
+    return when ? std::wstring(when) : L"In " + operation + L",";
+}
+
+// Our step texts are ASCII.
+template <typename Character>
+bool SameText(const char* ascii, const Character* text, std::size_t length) noexcept {
+    for (std::size_t at = 0; at < length; ++at, ++ascii)
+        if (*ascii == '\0' || static_cast<Character>(*ascii) != text[at]) return false;
+    return *ascii == '\0';
+}
+
+template <typename Character>
+Message Chosen(std::wstring_view operation, std::uint32_t status, const Character* doing,
+               std::size_t doingLength, bool hasDetail) noexcept {
+    if (operation == kScriptingFallbackOperation) return Message::kScriptingFallback;
+    const Kind kind = KindOf(status);
+    if (kind == Kind::OutOfMemory) return Message::kOutOfMemory;
+    if (kind == Kind::HostGone) return Message::kHostGone;
+    for (const Row& row : kRows) {
+        if (SameText(row.doing, doing, doingLength) && (row.kind == Kind::Any || row.kind == kind))
+            return row.message;
+    }
+    if (doingLength == 0 && operation == L"OnFileChanged" && status == 0x8002000Eu)
+        return Message::kWatcherEventWithoutArgument;
+    if (doingLength != 0) return Message::kFailedWhile;
+    if (hasDetail) return Message::kFailedWithDetail;
+    return Message::kFailed;
 }
 
 std::wstring FolderOf(const std::wstring& file) {
@@ -100,9 +124,8 @@ std::wstring FolderOf(const std::wstring& file) {
 }  // namespace
 
 std::wstring StatusInWords(std::uint32_t status) {
-    for (const StatusWords& known : kStatuses)
-        if (known.status == status) return known.words;
-    return L"status " + StatusCode(status);
+    const wchar_t* words = KnownStatusWords(status);
+    return words ? std::wstring(words) : L"status " + StatusCode(status);
 }
 
 std::wstring StatusCode(std::uint32_t status) {
@@ -111,20 +134,26 @@ std::wstring StatusCode(std::uint32_t status) {
 }
 
 Message MessageForFailure(const FailureFacts& failure) {
-    if (failure.operation == kScriptingFallbackOperation) return Message::kScriptingFallback;
-    const Kind kind = KindOf(failure.status);
-    if (kind == Kind::OutOfMemory) return Message::kOutOfMemory;
-    if (kind == Kind::HostGone) return Message::kHostGone;
-    for (const Row& row : kRows) {
-        if (failure.doing == row.doing && (row.kind == Kind::Any || row.kind == kind))
-            return row.message;
-    }
-    if (failure.doing.empty() && failure.operation == L"OnFileChanged" &&
-        failure.status == 0x8002000Eu)
-        return Message::kWatcherEventWithoutArgument;
-    if (!failure.doing.empty()) return Message::kFailedWhile;
-    if (!failure.detail.empty()) return Message::kFailedWithDetail;
-    return Message::kFailed;
+    return Chosen(failure.operation, failure.status, failure.doing.data(), failure.doing.size(),
+                  !failure.detail.empty());
+}
+
+Message MessageForFailure(std::wstring_view operation, std::uint32_t status, const char* doing,
+                          bool hasDetail) noexcept {
+    return Chosen(operation, status, doing, std::char_traits<char>::length(doing), hasDetail);
+}
+
+const wchar_t* WhenOf(std::wstring_view operation) noexcept {
+    if (operation == L"OnFileChanged") return L"At a part change,";
+    if (operation == L"OnConnect") return L"While connecting,";
+    if (operation == L"OnDisconnect") return L"While disconnecting,";
+    return nullptr;
+}
+
+const wchar_t* KnownStatusWords(std::uint32_t status) noexcept {
+    for (const StatusWords& known : kStatuses)
+        if (known.status == status) return known.words;
+    return nullptr;
 }
 
 MessageInserts FailureInserts(const FailureFacts& failure, const std::wstring& partChangeFile) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "catalogue/Catalogue.h"
 
@@ -32,6 +33,15 @@ constexpr unsigned EventId(Message message) {
 }
 
 Message MessageForFailure(const FailureFacts& failure);
+// The same choice without memory, as the add-in makes it: `doing` may be empty, not null.
+Message MessageForFailure(std::wstring_view operation, std::uint32_t status, const char* doing,
+                          bool hasDetail) noexcept;
+
+// %1 for the host's calls that have words of their own ("At a part change,"); null for any
+// other, which is shown as "In <operation>,".
+const wchar_t* WhenOf(std::wstring_view operation) noexcept;
+// The status's words here; null for one without.
+const wchar_t* KnownStatusWords(std::uint32_t status) noexcept;
 
 // `partChangeFile` is the file the add-in watches; the empty text when not known yet.
 MessageInserts FailureInserts(const FailureFacts& failure, const std::wstring& partChangeFile);

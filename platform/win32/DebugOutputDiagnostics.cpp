@@ -24,14 +24,10 @@ struct NotOpenedEvent {
     const std::wstring* documentPath;
 };
 
-void WriteNotOpenedEvent(const wchar_t* line, void* context) {
+void WriteNotOpenedEvent(const wchar_t* line, void* context) noexcept {
     const auto& event = *static_cast<const NotOpenedEvent*>(context);
-    try {
-        event.events->Write(event.message, 0,
-                            catalogue::PartInserts(*event.partName, *event.documentPath), line);
-    } catch (...) {
-        // The event is left out: the line has been written.
-    }
+    event.events->WritePart(event.message, event.partName->c_str(), event.documentPath->c_str(),
+                            line);
 }
 
 }  // namespace
@@ -69,12 +65,8 @@ void DebugOutputDiagnostics::PartOpened(const std::wstring& partName,
         eventPerOpenedDocument_ = on ? Asked::Yes : Asked::No;
     }
     if (eventPerOpenedDocument_ == Asked::No) return;
-    try {
-        events_->Write(catalogue::Message::kPartOpened, 0,
-                       catalogue::PartInserts(partName, documentPath), nullptr);
-    } catch (...) {
-        // The event is left out.
-    }
+    events_->WritePart(catalogue::Message::kPartOpened, partName.c_str(), documentPath.c_str(),
+                       nullptr);
 }
 
 }  // namespace win32

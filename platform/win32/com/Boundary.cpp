@@ -1,7 +1,6 @@
 #include "platform/win32/com/Boundary.h"
 
 #include <cstdint>
-#include <string>
 
 #include "core/Digits.h"
 
@@ -71,13 +70,6 @@ void Write(ReportLine& line) noexcept {
     OutputDebugStringW(line.Text());
 }
 
-// Our texts and source paths are ASCII.
-std::wstring Widened(const char* text) {
-    std::wstring wide;
-    while (text && *text) wide += static_cast<wchar_t>(static_cast<unsigned char>(*text++));
-    return wide;
-}
-
 }  // namespace
 
 void ReportFailure(const wchar_t* operation, HRESULT status, const char* detail,
@@ -86,13 +78,9 @@ void ReportFailure(const wchar_t* operation, HRESULT status, const char* detail,
     line.Add(HexDigits(static_cast<std::uint32_t>(status)).text);
     if (detail && *detail) line.Add(L": ").Add(detail);
     Write(line);
-    try {
-        catalogue::FailureFacts failure{operation, static_cast<std::uint32_t>(status), {}, {}, {}};
-        if (detail) failure.detail = Widened(detail);
-        WriteFailureEvent(events, failure, line.Text());
-    } catch (...) {
-        // The event is left out: the line has been written.
-    }
+    WriteFailureEvent(events,
+                      {operation, static_cast<std::uint32_t>(status), nullptr, detail, nullptr, 0},
+                      line.Text());
 }
 
 void ReportNote(std::initializer_list<const wchar_t*> pieces,
@@ -115,17 +103,13 @@ HRESULT ReportedStatusOfCurrentException(const wchar_t* operation, EventLog* eve
         try {
             throw;
         } catch (const Failure& failure) {
-            try {
-                WriteFailureEvent(events,
-                                  {operation, static_cast<std::uint32_t>(failure.status()),
-                                   Widened(failure.doing()), {},
-                                   Widened(failure.raisedAt().file) + L":" +
-                                       Widened(DecimalDigits(failure.raisedAt().line).Text())},
-                                  line.Text());
-            } catch (...) {
-                // The event is left out: the line has been written.
-            }
+            WriteFailureEvent(
+                events,
+                {operation, static_cast<std::uint32_t>(failure.status()), failure.doing(), nullptr,
+                 failure.raisedAt().file, failure.raisedAt().line},
+                line.Text());
         } catch (...) {
+            // WhatEscaped said it is one.
         }
     } else {
         ReportFailure(operation, escaped.status, escaped.text, events);

@@ -1,5 +1,7 @@
 #include "platform/win32/com/EventLog.h"
 
+#include <cstddef>
+
 #include "core/Digits.h"
 #include "identity/Identity.h"
 
@@ -11,7 +13,34 @@ namespace {
 
 constexpr wchar_t kSourceName[] = L"" BREVON_PRODUCT_NAME;
 
-WORD EventType(catalogue::Message message) {
+// An insert built in place, cut short when full.
+template <std::size_t kSize>
+class InsertText {
+  public:
+    InsertText& Add(const wchar_t* text) noexcept {
+        while (text && *text && used_ + 1 < kSize) text_[used_++] = *text++;
+        text_[used_] = L'\0';
+        return *this;
+    }
+    // Our texts and source paths are ASCII.
+    InsertText& Add(const char* text) noexcept {
+        while (text && *text && used_ + 1 < kSize)
+            text_[used_++] = static_cast<wchar_t>(static_cast<unsigned char>(*text++));
+        text_[used_] = L'\0';
+        return *this;
+    }
+    void CutAt(std::size_t length) noexcept {
+        if (length < used_) text_[used_ = length] = L'\0';
+    }
+    const wchar_t* Text() const noexcept { return text_; }
+    std::size_t Length() const noexcept { return used_; }
+
+  private:
+    wchar_t text_[kSize] = {};
+    std::size_t used_ = 0;
+};
+
+WORD EventType(catalogue::Message message) noexcept {
     switch (catalogue::SeverityOf(message)) {
         case catalogue::Severity::Error:
             return EVENTLOG_ERROR_TYPE;
@@ -20,25 +49,6 @@ WORD EventType(catalogue::Message message) {
         default:
             return EVENTLOG_INFORMATION_TYPE;
     }
-}
-
-// Message 900 of the module's own table: " 12 more like it ... were left out of the log."
-std::wstring LeftOutNote(std::uint64_t leftOut) {
-    const DecimalDigits digits(static_cast<unsigned>(leftOut));
-    const std::wstring count(digits.Text(),
-                             digits.Text() + std::char_traits<char>::length(digits.Text()));
-    const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(count.c_str())};
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY |
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-        reinterpret_cast<HMODULE>(&__ImageBase), static_cast<DWORD>(catalogue::Message::kLeftOut),
-        0, reinterpret_cast<LPWSTR>(&text), 0,
-        reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(arguments)));
-    std::wstring note = text ? std::wstring(text, length) : L" (" + count + L" left out)";
-    if (text) LocalFree(text);
-    while (!note.empty() && note.back() == L' ') note.pop_back();
-    return note;
 }
 
 class KeptLastError {
@@ -52,42 +62,61 @@ class KeptLastError {
 
 }  // namespace
 
-EventLog::EventLog() noexcept = default;
-
 EventLog::~EventLog() {
     Close();
 }
 
-const std::wstring& EventLog::PartChangeFile() const noexcept {
-    static const std::wstring none;
-    return partChangeFile_ ? *partChangeFile_ : none;
+const wchar_t* EventLog::PartChangeFile() const noexcept {
+    return partChangeFile_ ? partChangeFile_->c_str() : L"";
 }
 
-void EventLog::Write(catalogue::Message message, std::uint32_t status,
-                     catalogue::MessageInserts inserts, const wchar_t* line) noexcept {
+void EventLog::Write(catalogue::Message message, std::uint32_t status, const EventInserts& inserts,
+                     const wchar_t* line) noexcept {
     const KeptLastError kept;
     AcquireSRWLockExclusive(&lock_);
-    try {
-        const std::optional<std::uint64_t> leftOut =
-            bound_.Admit(static_cast<std::uint32_t>(message), status, GetTickCount64());
-        if (leftOut) {
-            if (*leftOut > 0) inserts[catalogue::kLeftOutInsert] = LeftOutNote(*leftOut);
-            if (!source_) source_ = RegisterEventSourceW(nullptr, kSourceName);
-            if (source_) {
-                const wchar_t* strings[std::tuple_size_v<catalogue::MessageInserts>];
-                for (std::size_t at = 0; at < inserts.size(); ++at)
-                    strings[at] = inserts[at].c_str();
-                const DWORD dataSize =
-                    line ? static_cast<DWORD>(wcslen(line) * sizeof(wchar_t)) : 0;
-                ReportEventW(source_, EventType(message), 0, static_cast<DWORD>(message), nullptr,
-                             static_cast<WORD>(std::size(strings)), dataSize, strings,
-                             const_cast<wchar_t*>(line));
-            }
+    const std::optional<std::uint64_t> leftOut =
+        bound_.Admit(static_cast<std::uint32_t>(message), status, GetTickCount64());
+    if (leftOut && !source_) source_ = RegisterEventSourceW(nullptr, kSourceName);
+    if (leftOut && source_) {
+        EventInserts strings;
+        for (std::size_t at = 0; at < std::size(strings); ++at) strings[at] = inserts[at];
+        // Message 900 of the module's own table: " 12 more like it ... left out of the log."
+        wchar_t note[256] = {};
+        if (*leftOut > 0) {
+            const DecimalDigits digits(static_cast<unsigned>(*leftOut));
+            InsertText<16> count;
+            count.Add(digits.Text());
+            const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(count.Text())};
+            FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY |
+                               FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                           reinterpret_cast<HMODULE>(&__ImageBase),
+                           static_cast<DWORD>(catalogue::Message::kLeftOut), 0, note,
+                           static_cast<DWORD>(std::size(note)),
+                           reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(arguments)));
+            for (std::size_t end = wcslen(note); end > 0 && note[end - 1] == L' ';) note[--end] = 0;
+            strings[catalogue::kLeftOutInsert] = note;
         }
-    } catch (...) {
-        // Out of memory, say: the event is left out, and nothing else changes.
+        const DWORD dataSize = line ? static_cast<DWORD>(wcslen(line) * sizeof(wchar_t)) : 0;
+        ReportEventW(source_, EventType(message), 0, static_cast<DWORD>(message), nullptr,
+                     static_cast<WORD>(std::size(strings)), dataSize, strings,
+                     const_cast<wchar_t*>(line));
     }
     ReleaseSRWLockExclusive(&lock_);
+}
+
+void EventLog::WritePart(catalogue::Message message, const wchar_t* partName,
+                         const wchar_t* documentPath, const wchar_t* line) noexcept {
+    const EventInserts inserts = {catalogue::WhenOf(L"OnFileChanged"),
+                                  L"",
+                                  L"",
+                                  L"",
+                                  L"",
+                                  L"",
+                                  L"",
+                                  partName,
+                                  documentPath,
+                                  L""};
+    Write(message, 0, inserts, line);
 }
 
 void EventLog::Close() noexcept {
@@ -98,20 +127,59 @@ void EventLog::Close() noexcept {
     ReleaseSRWLockExclusive(&lock_);
 }
 
-void WriteFailureEvent(EventLog* events, const catalogue::FailureFacts& failure,
+void WriteFailureEvent(EventLog* events, const BoundaryFailure& failure,
                        const wchar_t* line) noexcept {
-    try {
-        if (events) {
-            events->Write(catalogue::MessageForFailure(failure), failure.status,
-                          catalogue::FailureInserts(failure, events->PartChangeFile()), line);
-        } else {
-            EventLog own;
-            own.Write(catalogue::MessageForFailure(failure), failure.status,
-                      catalogue::FailureInserts(failure, {}), line);
-        }
-    } catch (...) {
-        // The event is left out.
+    const wchar_t* operation = failure.operation ? failure.operation : L"";
+    const char* doing = failure.doing ? failure.doing : "";
+    const bool hasDetail = failure.detail && *failure.detail;
+    const catalogue::Message message =
+        catalogue::MessageForFailure(operation, failure.status, doing, hasDetail);
+
+    InsertText<96> when;
+    if (const wchar_t* known = catalogue::WhenOf(operation)) {
+        when.Add(known);
+    } else {
+        when.Add(L"In ").Add(operation).Add(L",");
     }
+    const wchar_t* known = catalogue::KnownStatusWords(failure.status);
+    const HexDigits hex(failure.status);
+    InsertText<12> code;
+    code.Add(hex.text);
+    InsertText<24> words;
+    if (known) {
+        words.Add(known);
+    } else {
+        words.Add(L"status ").Add(hex.text);
+    }
+    InsertText<128> step;
+    step.Add(doing);
+    InsertText<384> where;
+    if (failure.raisedInFile && *failure.raisedInFile) {
+        where.Add(failure.raisedInFile).Add(":").Add(DecimalDigits(failure.raisedAtLine).Text());
+    } else {
+        where.Add(failure.detail);
+    }
+
+    EventLog own;
+    EventLog& log = events ? *events : own;
+    const wchar_t* file = log.PartChangeFile();
+    InsertText<MAX_PATH + 1> folder;
+    folder.Add(file);
+    std::size_t separator = folder.Length();
+    while (separator > 0 && file[separator - 1] != L'\\' && file[separator - 1] != L'/')
+        --separator;
+    if (separator == 0) {
+        folder.CutAt(0);
+        folder.Add(L"its folder");
+    } else {
+        folder.CutAt(separator - 1);
+    }
+    const EventInserts inserts = {when.Text(),   known ? known : words.Text(),
+                                  code.Text(),   step.Text(),
+                                  where.Text(),  file,
+                                  folder.Text(), L"",
+                                  L"",           L""};
+    log.Write(message, failure.status, inserts, line);
 }
 
 }  // namespace brevon::win32
