@@ -40,8 +40,8 @@ Message MessageForFailure(std::wstring_view operation, std::uint32_t status, con
 // %1 for the host's calls that have words of their own ("At a part change,"); null for any
 // other, which is shown as "In <operation>,".
 const wchar_t* WhenOf(std::wstring_view operation) noexcept;
-// The status's words here; null for one without.
-const wchar_t* KnownStatusWords(std::uint32_t status) noexcept;
+// The status's words here (ASCII); null for one without.
+const char* KnownStatusWords(std::uint32_t status) noexcept;
 
 // `partChangeFile` is the file the add-in watches; the empty text when not known yet.
 MessageInserts FailureInserts(const FailureFacts& failure, const std::wstring& partChangeFile);

@@ -13,18 +13,21 @@ namespace {
 
 constexpr wchar_t kSourceName[] = L"" BREVON_PRODUCT_NAME;
 
-// An insert built in place, cut short when full.
-template <std::size_t kSize>
+// An insert built in place in a buffer of the caller's, cut short when full.
 class InsertText {
   public:
+    template <std::size_t kSize>
+    explicit InsertText(wchar_t (&buffer)[kSize]) noexcept : text_(buffer), size_(kSize) {
+        *text_ = L'\0';
+    }
     InsertText& Add(const wchar_t* text) noexcept {
-        while (text && *text && used_ + 1 < kSize) text_[used_++] = *text++;
+        while (text && *text && used_ + 1 < size_) text_[used_++] = *text++;
         text_[used_] = L'\0';
         return *this;
     }
     // Our texts and source paths are ASCII.
     InsertText& Add(const char* text) noexcept {
-        while (text && *text && used_ + 1 < kSize)
+        while (text && *text && used_ + 1 < size_)
             text_[used_++] = static_cast<wchar_t>(static_cast<unsigned char>(*text++));
         text_[used_] = L'\0';
         return *this;
@@ -36,7 +39,8 @@ class InsertText {
     std::size_t Length() const noexcept { return used_; }
 
   private:
-    wchar_t text_[kSize] = {};
+    wchar_t* text_;
+    std::size_t size_;
     std::size_t used_ = 0;
 };
 
@@ -84,7 +88,8 @@ void EventLog::Write(catalogue::Message message, std::uint32_t status, const Eve
         wchar_t note[256] = {};
         if (*leftOut > 0) {
             const DecimalDigits digits(static_cast<unsigned>(*leftOut));
-            InsertText<16> count;
+            wchar_t countBuffer[16];
+            InsertText count(countBuffer);
             count.Add(digits.Text());
             const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(count.Text())};
             FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY |
@@ -135,25 +140,30 @@ void WriteFailureEvent(EventLog* events, const BoundaryFailure& failure,
     const catalogue::Message message =
         catalogue::MessageForFailure(operation, failure.status, doing, hasDetail);
 
-    InsertText<96> when;
+    wchar_t whenBuffer[96];
+    InsertText when(whenBuffer);
     if (const wchar_t* known = catalogue::WhenOf(operation)) {
         when.Add(known);
     } else {
         when.Add(L"In ").Add(operation).Add(L",");
     }
-    const wchar_t* known = catalogue::KnownStatusWords(failure.status);
+    const char* known = catalogue::KnownStatusWords(failure.status);
     const HexDigits hex(failure.status);
-    InsertText<12> code;
+    wchar_t codeBuffer[12];
+    InsertText code(codeBuffer);
     code.Add(hex.text);
-    InsertText<24> words;
+    wchar_t wordsBuffer[64];
+    InsertText words(wordsBuffer);
     if (known) {
         words.Add(known);
     } else {
         words.Add(L"status ").Add(hex.text);
     }
-    InsertText<128> step;
+    wchar_t stepBuffer[128];
+    InsertText step(stepBuffer);
     step.Add(doing);
-    InsertText<384> where;
+    wchar_t whereBuffer[384];
+    InsertText where(whereBuffer);
     if (failure.raisedInFile && *failure.raisedInFile) {
         where.Add(failure.raisedInFile).Add(":").Add(DecimalDigits(failure.raisedAtLine).Text());
     } else {
@@ -163,7 +173,8 @@ void WriteFailureEvent(EventLog* events, const BoundaryFailure& failure,
     EventLog own;
     EventLog& log = events ? *events : own;
     const wchar_t* file = log.PartChangeFile();
-    InsertText<MAX_PATH + 1> folder;
+    wchar_t folderBuffer[MAX_PATH + 1];
+    InsertText folder(folderBuffer);
     folder.Add(file);
     std::size_t separator = folder.Length();
     while (separator > 0 && file[separator - 1] != L'\\' && file[separator - 1] != L'/')
@@ -174,11 +185,9 @@ void WriteFailureEvent(EventLog* events, const BoundaryFailure& failure,
     } else {
         folder.CutAt(separator - 1);
     }
-    const EventInserts inserts = {when.Text(),   known ? known : words.Text(),
-                                  code.Text(),   step.Text(),
-                                  where.Text(),  file,
-                                  folder.Text(), L"",
-                                  L"",           L""};
+    const EventInserts inserts = {when.Text(),  words.Text(), code.Text(),   step.Text(),
+                                  where.Text(), file,         folder.Text(), L"",
+                                  L"",          L""};
     log.Write(message, failure.status, inserts, line);
 }
 
