@@ -5,13 +5,19 @@
 #include "core/Digits.h"
 #include "identity/Identity.h"
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
 namespace brevon::win32 {
 
 namespace {
 
 constexpr wchar_t kSourceName[] = L"" BREVON_PRODUCT_NAME;
+
+// The table is not in this module: message 900's text comes from the catalogue when compiling.
+constexpr const wchar_t* LeftOutText() {
+    for (const catalogue::CatalogueEntry& entry : catalogue::kCatalogue)
+        if (entry.id == catalogue::Message::kLeftOut) return entry.text;
+    return L"";
+}
+constexpr const wchar_t* kLeftOutText = LeftOutText();
 
 // An insert built in place in a buffer of the caller's, cut short when full.
 class InsertText {
@@ -84,22 +90,21 @@ void EventLog::Write(catalogue::Message message, std::uint32_t status, const Eve
     if (leftOut && source_) {
         EventInserts strings;
         for (std::size_t at = 0; at < std::size(strings); ++at) strings[at] = inserts[at];
-        // Message 900 of the module's own table: " 12 more like it ... left out of the log."
-        wchar_t note[256] = {};
+        // Message 900: " 12 more like it were left out in the minute before."
+        wchar_t noteBuffer[128];
+        InsertText note(noteBuffer);
         if (*leftOut > 0) {
             const DecimalDigits digits(static_cast<unsigned>(*leftOut));
-            wchar_t countBuffer[16];
-            InsertText count(countBuffer);
-            count.Add(digits.Text());
-            const DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(count.Text())};
-            FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY |
-                               FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                           reinterpret_cast<HMODULE>(&__ImageBase),
-                           static_cast<DWORD>(catalogue::Message::kLeftOut), 0, note,
-                           static_cast<DWORD>(std::size(note)),
-                           reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(arguments)));
-            for (std::size_t end = wcslen(note); end > 0 && note[end - 1] == L' ';) note[--end] = 0;
-            strings[catalogue::kLeftOutInsert] = note;
+            for (const wchar_t* at = kLeftOutText; *at && *at != L'\r'; ++at) {
+                if (at[0] == L'%' && at[1] == L'1') {
+                    note.Add(digits.Text());
+                    ++at;
+                } else {
+                    const wchar_t character[] = {*at, L'\0'};
+                    note.Add(character);
+                }
+            }
+            strings[catalogue::kLeftOutInsert] = note.Text();
         }
         const DWORD dataSize = line ? static_cast<DWORD>(wcslen(line) * sizeof(wchar_t)) : 0;
         ReportEventW(source_, EventType(message), 0, static_cast<DWORD>(message), nullptr,

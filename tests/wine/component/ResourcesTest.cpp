@@ -48,7 +48,6 @@ TEST(ResourcesTest, EachResourceHasExactlyItsLanguage) {
         {L"_IID_CBREVON", MAKEINTRESOURCEW(1), kNeutral},
         {RT_BITMAP, MAKEINTRESOURCEW(101), kEnglishUs},
         {RT_VERSION, MAKEINTRESOURCEW(1), kEnglishUs},
-        {RT_MESSAGETABLE, MAKEINTRESOURCEW(1), kEnglishUs},
     };
     for (const Expected& expected : resources) {
         std::vector<WORD> languages;

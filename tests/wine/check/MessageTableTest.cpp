@@ -1,17 +1,33 @@
-// The add-in's message table, which Event Viewer formats each event with: every message of the
-// catalogue is in it under its identifier, and FormatMessageW makes of it, with inserts, the
-// text that the station check makes of the same catalogue.
+// The message table of the add-in's events, in BrevonCheck.exe (the event source's message
+// file), which Event Viewer formats each event with: every message of the catalogue is in it
+// under its identifier, and FormatMessageW makes of it, with inserts, the text that the station
+// check's watch makes of the same catalogue.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "AddInModule.h"
 #include "catalogue/MessageText.h"
+#include "tests/wine/support/WindowsPath.h"
 
 namespace brevon::test {
 namespace {
+
+// The check as the test program's second argument names it, loaded for its resources.
+HMODULE CheckModule() {
+    static const HMODULE module = [] {
+        // The program's own arguments, without gtest's flags.
+        std::vector<std::string> arguments;
+        for (const std::string& argument : ::testing::internal::GetArgvs())
+            if (argument.rfind("--gtest_", 0) != 0) arguments.push_back(argument);
+        const std::string path = arguments.size() > 2 ? arguments[2] : std::string();
+        return LoadLibraryExW(testing::WindowsPath(std::wstring(path.begin(), path.end())).c_str(),
+                              nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    }();
+    return module;
+}
 
 using catalogue::Message;
 using catalogue::MessageInserts;
@@ -24,7 +40,7 @@ std::wstring FormattedByPlatform(Message message, const MessageInserts& inserts)
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ARGUMENT_ARRAY |
             FORMAT_MESSAGE_ALLOCATE_BUFFER,
-        AddInModule(), static_cast<DWORD>(message), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+        CheckModule(), static_cast<DWORD>(message), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
         reinterpret_cast<LPWSTR>(&text), 0, reinterpret_cast<va_list*>(arguments));
     if (!text) return L"(no message, error " + std::to_wstring(GetLastError()) + L")";
     std::wstring formatted(text, length);
@@ -33,6 +49,11 @@ std::wstring FormattedByPlatform(Message message, const MessageInserts& inserts)
 }
 
 TEST(MessageTableTest, EveryMessageFormatsAsTheCheckFormatsIt) {
+    ASSERT_NE(CheckModule(), nullptr) << "loading the check, error " << GetLastError();
+    ASSERT_NE(FindResourceExW(CheckModule(), RT_MESSAGETABLE, MAKEINTRESOURCEW(1),
+                              MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)),
+              nullptr)
+        << "the check's message table, error " << GetLastError();
     const MessageInserts inserts = {L"At a part change,",
                                     L"access denied",
                                     L"0x80070005",
