@@ -275,11 +275,26 @@ CheckResult PartsDirectory(HKEY userRoot, const ProfileUser& user, bool ofEveryU
             kSettingKey + L".";
         return result;
     }
+    // The directory answered, but one of its part folders may still be on a link to a drive
+    // that does not: the count is asked on a thread of its own too.
+    const auto parts = std::make_shared<std::atomic<int>>(0);
+    const BoundedAnswer counted =
+        AskWithin([parts, directory] { parts->store(PartFoldersWithDocument(directory)); },
+                  kLongestAnswerWait);
+    if (!counted.answered) {
+        result.detail = head + L" exists, but its part folders did not all answer within " +
+                        DurationText(kLongestAnswerWait.count()) +
+                        L": at a part change of such a part the host waits for it.";
+        result.advice =
+            L"Look for a part folder that is a link to another drive or server, and check "
+            L"that drive or server.";
+        return result;
+    }
     result.outcome = Outcome::Ok;
-    const int parts = PartFoldersWithDocument(directory);
+    const int count = parts->load();
     result.detail =
-        head + L" exists and holds " + std::to_wstring(parts) +
-        (parts == 1 ? L" part folder with its document." : L" part folders with their document.");
+        head + L" exists and holds " + std::to_wstring(count) +
+        (count == 1 ? L" part folder with its document." : L" part folders with their document.");
     return result;
 }
 

@@ -907,6 +907,14 @@ TEST_F(StationCheck, TellsHowLongThePartsDirectoryTakesToAnswer) {
           {"PROBLEM", "part",
            "Part \"P100\": whether its document C:\\Asleep\\Parts\\P100\\P100.pwi exists is "
            "not known: the parts directory C:\\Asleep\\Parts did not answer (see above)."}}},
+        {"a part folder not answering",
+         L"C:\\Asleep\\Deep",
+         "/Asleep/Deep/P1/",
+         "",
+         L"",
+         1,
+         {{"PROBLEM", "parts-directory",
+           "exists, but its part folders did not all answer within 5.0 s"}}},
         {"a network server not answering",
          kUnreachedParts,
          "/unc/192.0.2.1/",
@@ -919,6 +927,8 @@ TEST_F(StationCheck, TellsHowLongThePartsDirectoryTakesToAnswer) {
     };
     CreateDirectoryW(L"C:\\Asleep", nullptr);
     CreateDirectoryW(L"C:\\Asleep\\Parts", nullptr);
+    CreateDirectoryW(L"C:\\Asleep\\Deep", nullptr);
+    CreateDirectoryW(L"C:\\Asleep\\Deep\\P1", nullptr);
     MakeShare(L"192.0.2.1", L"parts");
     CreateDirectoryW((ShareFolder(L"192.0.2.1") + L"\\parts\\Inspection").c_str(), nullptr);
     for (const auto& c : cases) {
@@ -934,6 +944,8 @@ TEST_F(StationCheck, TellsHowLongThePartsDirectoryTakesToAnswer) {
         for (const Line& line : c.lines) ExpectLine(text.output, json.output, line);
     }
     RemoveDirectoryW((ShareFolder(L"192.0.2.1") + L"\\parts\\Inspection").c_str());
+    RemoveDirectoryW(L"C:\\Asleep\\Deep\\P1");
+    RemoveDirectoryW(L"C:\\Asleep\\Deep");
     RemoveDirectoryW(L"C:\\Asleep\\Parts");
     RemoveDirectoryW(L"C:\\Asleep");
 }
