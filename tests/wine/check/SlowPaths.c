@@ -1,30 +1,29 @@
 /* A file server that answers late or never, for the station check's tests. Preloaded into the
  * Wine processes of a test (LD_PRELOAD), it holds up the platform's questions about every Unix
- * path that contains the text on the first line of the file slow-paths.conf, two folders above
- * this library, for the milliseconds on its second line (none: ten minutes), as a sleeping or
+ * path that contains the text on the first line of the file C:\slow-paths.conf of the process's
+ * own prefix, for the milliseconds on its second line (none: ten minutes), as a sleeping or
  * unreachable server holds up a network drive. Without that file every path is answered at
- * once. */
+ * once. The file is the prefix's, not one beside this library, since the tests of both
+ * platforms run side by side: one case's slow server must not hold up another prefix. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
-/* <folder>/lib/<multiarch>/slow-paths.so reads <folder>/slow-paths.conf. */
+/* $WINEPREFIX/drive_c/slow-paths.conf; none outside a prefix. */
 static const char* Settings(void) {
     static char path[4096];
     if (*path) return path;
-    Dl_info self;
-    if (!dladdr((void*)Settings, &self) || !self.dli_fname) return NULL;
-    strncpy(path, self.dli_fname, sizeof path - 32);
-    for (int up = 0; up < 3; ++up) {
-        char* slash = strrchr(path, '/');
-        if (!slash) return NULL;
-        *slash = '\0';
+    const char* prefix = getenv("WINEPREFIX");
+    if (!prefix || !*prefix) return NULL;
+    if (snprintf(path, sizeof path, "%s/drive_c/slow-paths.conf", prefix) >= (int)sizeof path) {
+        *path = '\0';
+        return NULL;
     }
-    strcat(path, "/slow-paths.conf");
     return path;
 }
 
