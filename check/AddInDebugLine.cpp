@@ -65,4 +65,46 @@ std::optional<AddInDebugLine> ParseAddInDebugLine(const std::wstring& line,
     return parsed;
 }
 
+std::optional<PartNotOpenedLine> ParsePartNotOpenedLine(const std::wstring& line,
+                                                        const std::wstring& module) {
+    const std::wstring head = module + L": part ";
+    if (module.empty() || !StartsWithAt(line, 0, head)) return std::nullopt;
+    const struct {
+        const wchar_t* marker;
+        PartNotOpenedLine::Reason reason;
+    } shapes[] = {
+        {L" not opened: no document ", PartNotOpenedLine::Reason::NoDocument},
+        {L" not opened: its document leads out of the parts directory: ",
+         PartNotOpenedLine::Reason::OutsidePartsDirectory},
+    };
+    // A name may hold a marker's text itself: the reading whose path ends as the add-in builds
+    // it from that name counts; else the first marker.
+    std::optional<PartNotOpenedLine> first;
+    std::size_t firstAt = std::wstring::npos;
+    for (const auto& shape : shapes) {
+        const std::wstring marker = shape.marker;
+        for (std::size_t at = line.find(marker, head.size()); at != std::wstring::npos;
+             at = line.find(marker, at + 1)) {
+            PartNotOpenedLine parsed;
+            parsed.part = line.substr(head.size(), at - head.size());
+            parsed.reason = shape.reason;
+            parsed.document = line.substr(at + marker.size());
+            const std::wstring tail = L"\\" + parsed.part + L"\\" + parsed.part + L".pwi";
+            if (!parsed.part.empty() && parsed.document.size() >= tail.size() &&
+                parsed.document.compare(parsed.document.size() - tail.size(), tail.size(), tail) ==
+                    0) {
+                parsed.partsDirectory =
+                    parsed.document.substr(0, parsed.document.size() - tail.size());
+                return parsed;
+            }
+            if (at < firstAt) {
+                firstAt = at;
+                first = parsed;
+            }
+        }
+    }
+    if (first && first->part.empty()) return std::nullopt;
+    return first;
+}
+
 }  // namespace brevon::check

@@ -23,4 +23,25 @@ struct AddInDebugLine {
 std::optional<AddInDebugLine> ParseAddInDebugLine(const std::wstring& line,
                                                   const std::wstring& module);
 
+// The line the add-in writes when a named part opens no document although no call failed:
+//   "DI4300BrevonAddIn: part P999 not opened: no document C:\Parts\P999\P999.pwi"
+//   "DI4300BrevonAddIn: part ..\P1 not opened: its document leads out of the parts directory:
+//    C:\Parts\..\P1\..\P1.pwi"
+// Control characters of the name and path arrive as "?".
+struct PartNotOpenedLine {
+    enum class Reason { NoDocument, OutsidePartsDirectory };
+    std::wstring part;
+    Reason reason = Reason::NoDocument;
+    std::wstring document;
+    // The parts directory as the document path begins with it (the add-in builds
+    // <directory>\<part>\<part>.pwi); nothing when the path does not end so, as in a line cut
+    // short.
+    std::optional<std::wstring> partsDirectory;
+};
+
+// The line (without its line end) when it is one of `module`'s not-opened lines; nothing for
+// any other line.
+std::optional<PartNotOpenedLine> ParsePartNotOpenedLine(const std::wstring& line,
+                                                        const std::wstring& module);
+
 }  // namespace brevon::check

@@ -1,6 +1,7 @@
 #pragma once
 // What one check of a station found, in words for the technician at the station.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brevon::check {
@@ -20,6 +21,10 @@ struct CheckResult {
     std::wstring detail;
     // What to do about a problem; empty when there is nothing to do.
     std::wstring advice;
+    // The user a per-user check is about ("STATION-7\\technician" and "S-1-5-21-..."); empty
+    // for the checks of the station.
+    std::wstring userName{};
+    std::wstring userSid{};
 };
 
 struct StationReport {
@@ -29,7 +34,14 @@ struct StationReport {
     // "32-bit Windows", or "64-bit Windows with the add-in in its 32-bit layer".
     std::wstring platform;
     std::vector<CheckResult> checks;
+    // When the check ran, in UTC: "2027-01-04T00:17:26Z".
+    std::wstring time{};
 };
+
+// The check named `name` among `checks`; nothing when it was not made.
+const CheckResult* Find(const std::vector<CheckResult>& checks, std::string_view name);
+// Whether the check named `name` was made and found a problem.
+bool FoundProblem(const std::vector<CheckResult>& checks, std::string_view name);
 
 // 0 when every check is ok (notes do not count), 1 when any found a problem.
 int ExitStatusOf(const StationReport& report);

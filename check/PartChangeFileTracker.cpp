@@ -6,6 +6,9 @@ namespace brevon::check {
 
 namespace {
 
+// How much later than the add-in's line the folder's notice of the same file may come.
+constexpr std::int64_t kLineBeforeNoticeMilliseconds = 2000;
+
 std::wstring BytesText(const std::optional<std::uint64_t>& bytes) {
     if (!bytes) return {};
     return L", " + std::to_wstring(*bytes) + (*bytes == 1 ? L" byte" : L" bytes");
@@ -19,8 +22,11 @@ std::wstring DurationText(std::int64_t milliseconds) {
     return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" s";
 }
 
-PartChangeFileTracker::PartChangeFileTracker(std::wstring path, std::int64_t staysAfterMilliseconds)
-    : path_(std::move(path)), staysAfter_(staysAfterMilliseconds) {}
+PartChangeFileTracker::PartChangeFileTracker(std::wstring path, std::int64_t staysAfterMilliseconds,
+                                             std::int64_t toldWithinMilliseconds)
+    : path_(std::move(path)),
+      staysAfter_(staysAfterMilliseconds),
+      toldWithin_(toldWithinMilliseconds) {}
 
 TimelineEvent PartChangeFileTracker::FileEvent(const char* name, std::wstring says) const {
     TimelineEvent event;
@@ -36,6 +42,8 @@ PartChangeFileTracker::Events PartChangeFileTracker::Waiting(std::int64_t at,
                                                              std::optional<std::uint64_t> bytes) {
     present_ = true;
     staysTold_ = false;
+    told_ = false;
+    notOpenedTold_ = false;
     since_ = at;
     bytes_ = bytes;
     failure_.reset();
@@ -48,6 +56,10 @@ PartChangeFileTracker::Events PartChangeFileTracker::Appeared(std::int64_t at,
     if (present_) return Changed(at, bytes);
     present_ = true;
     staysTold_ = false;
+    // The folder's notice may come after the add-in's line about the same file.
+    told_ = notOpenedUnseenAt_ && at - *notOpenedUnseenAt_ <= kLineBeforeNoticeMilliseconds;
+    notOpenedTold_ = told_;
+    notOpenedUnseenAt_.reset();
     since_ = at;
     bytes_ = bytes;
     failure_.reset();
@@ -68,6 +80,17 @@ PartChangeFileTracker::Events PartChangeFileTracker::Changed(std::int64_t at,
 
 PartChangeFileTracker::Events PartChangeFileTracker::Gone(std::int64_t at) {
     if (!present_) return {};
+    Events events;
+    if (takenAt_ && !boxTold_) {
+        ++worked_;
+        TimelineEvent worked;
+        worked.name = "part-change-worked";
+        worked.says =
+            L"The part change before worked: the add-in took the next part-change file and "
+            L"told nothing of that one.";
+        takenAt_.reset();
+        events.push_back(worked);
+    }
     present_ = false;
     ++taken_;
     const std::int64_t after = at - since_;
@@ -75,17 +98,109 @@ PartChangeFileTracker::Events PartChangeFileTracker::Gone(std::int64_t at) {
         L"The part-change file went " + DurationText(after) + L" after it appeared: taken.";
     if (failure_)
         says += L" The add-in failed with it before (see above).";
-    else
-        says += L" A part change that works shows nothing more.";
+    else if (notOpenedTold_)
+        says += L" Its part was not opened (see above).";
     bytes_.reset();
     TimelineEvent event = FileEvent("file-gone", says);
     event.afterMilliseconds = after;
+    events.push_back(event);
+    // A box open at the part change before: that one's outcome is still to come.
+    if (!told_ && !boxTold_) takenAt_ = at;
     failure_.reset();
-    return {event};
+    return events;
 }
 
 void PartChangeFileTracker::AddInFailed(const FailureExplained& failure) {
-    if (present_ && failure.failure) failure_ = failure;
+    if (!failure.failure) return;
+    if (present_) {
+        failure_ = failure;
+        told_ = true;
+    } else {
+        takenAt_.reset();
+        boxTold_ = false;
+    }
+}
+
+void PartChangeFileTracker::PartNotOpened(std::int64_t at) {
+    ++notOpened_;
+    if (!present_ && !takenAt_) notOpenedUnseenAt_ = at;
+    if (present_) {
+        told_ = true;
+        notOpenedTold_ = true;
+    } else {
+        takenAt_.reset();
+        boxTold_ = false;
+    }
+}
+
+bool PartChangeFileTracker::OutcomeDue(std::int64_t at) const {
+    return takenAt_ && at - *takenAt_ >= toldWithin_;
+}
+
+PartChangeFileTracker::Events PartChangeFileTracker::Worked(std::int64_t at,
+                                                            const std::wstring& answer,
+                                                            const std::wstring& advice) {
+    if (!takenAt_) return {};
+    ++worked_;
+    TimelineEvent event;
+    event.name = "part-change-worked";
+    event.says = L"Nothing came from the add-in in " + DurationText(at - *takenAt_) +
+                 L" after it took the part-change file: the part change worked. " + answer;
+    event.advice = advice;
+    event.afterMilliseconds = at - *takenAt_;
+    takenAt_.reset();
+    boxTold_ = false;
+    return {event};
+}
+
+PartChangeFileTracker::Events PartChangeFileTracker::HostWaits(std::int64_t at,
+                                                               const std::wstring& answer,
+                                                               const std::wstring& advice) {
+    if (!takenAt_) return {};
+    ++hostWaited_;
+    TimelineEvent event;
+    event.name = "part-change-waits";
+    event.problem = true;
+    event.says = L"The add-in took the part-change file " + DurationText(at - *takenAt_) +
+                 L" ago and has told nothing since: the host is held at this part change. " +
+                 answer;
+    event.advice = advice;
+    event.afterMilliseconds = at - *takenAt_;
+    takenAt_.reset();
+    boxTold_ = false;
+    return {event};
+}
+
+PartChangeFileTracker::Events PartChangeFileTracker::WaitsForBox(std::int64_t at) {
+    if (!takenAt_ || boxTold_) return {};
+    boxTold_ = true;
+    TimelineEvent event;
+    event.name = "part-change-box";
+    event.says =
+        L"The host shows the add-in's alignment warning (\"WARNING!\"): the part change goes "
+        L"on once it is answered.";
+    event.advice = L"Answer the box in the host.";
+    event.afterMilliseconds = at - *takenAt_;
+    return {event};
+}
+
+void PartChangeFileTracker::BoxAnswered(std::int64_t at) {
+    if (!boxTold_) return;
+    boxTold_ = false;
+    if (takenAt_) takenAt_ = at;
+}
+
+PartChangeFileTracker::Events PartChangeFileTracker::Untold(std::int64_t at) {
+    if (!takenAt_) return {};
+    TimelineEvent event;
+    event.name = "part-change-untold";
+    event.says = L"The watch ends " + DurationText(at - *takenAt_) +
+                 L" after the add-in took the last part-change file: whether its part opened "
+                 L"is not known yet (the add-in tells here within moments when one does not).";
+    event.afterMilliseconds = at - *takenAt_;
+    takenAt_.reset();
+    boxTold_ = false;
+    return {event};
 }
 
 PartChangeFileTracker::Events PartChangeFileTracker::Tick(std::int64_t at) {

@@ -1,9 +1,23 @@
 #include "check/Report.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
+#include <vector>
 
 namespace brevon::check {
+
+const CheckResult* Find(const std::vector<CheckResult>& checks, std::string_view name) {
+    for (const CheckResult& check : checks)
+        if (check.name == name) return &check;
+    return nullptr;
+}
+
+bool FoundProblem(const std::vector<CheckResult>& checks, std::string_view name) {
+    const CheckResult* check = Find(checks, name);
+    return check && check->outcome == Outcome::Problem;
+}
 
 int ExitStatusOf(const StationReport& report) {
     for (const CheckResult& check : report.checks)
@@ -81,19 +95,70 @@ std::string Utf8(const std::wstring& text) {
     return out;
 }
 
-std::wstring TextReport(const StationReport& report) {
-    std::wstring out = L"Brevon station check " + report.checkVersion + L" on " + report.station +
-                       L" (" + report.platform + L"), as " + report.user + L"\r\n\r\n";
-    for (const CheckResult& check : report.checks) {
-        out += Mark(check.outcome);
-        out += L"  ";
-        out += check.detail;
-        out += L"\r\n";
-        if (!check.advice.empty() && check.outcome != Outcome::Ok)
-            out += L"         What to do: " + check.advice + L"\r\n";
+namespace {
+
+// `text` after `first`, broken at spaces into lines shorter than `width`, each further line
+// after `indent` spaces; a word longer than a line keeps a line of its own, unbroken.
+void AppendWrapped(std::wstring& out, const std::wstring& first, const std::wstring& text,
+                   std::size_t indent, std::size_t width) {
+    const std::size_t room = std::max(width, std::size_t{1}) - 1 > indent + 10
+                                 ? std::max(width, std::size_t{1}) - 1
+                                 : indent + 10;
+    std::wstring line = first;
+    std::size_t start = 0;
+    bool lineHasWord = false;
+    while (start <= text.size()) {
+        std::size_t end = text.find(L' ', start);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring word = text.substr(start, end - start);
+        if (lineHasWord && line.size() + 1 + word.size() > room) {
+            out += line + L"\r\n";
+            line = std::wstring(indent, L' ');
+            lineHasWord = false;
+        }
+        if (lineHasWord) line += L' ';
+        line += word;
+        lineHasWord = lineHasWord || !word.empty();
+        start = end + 1;
     }
-    out += ExitStatusOf(report) == 0 ? L"\r\nNo problem found.\r\n"
-                                     : L"\r\nProblems found: see the lines marked PROBLEM.\r\n";
+    out += line + L"\r\n";
+}
+
+// A problem in one line: its first sentence, cut short to fit.
+std::wstring InOneLine(const std::wstring& detail, std::size_t room) {
+    std::wstring line = detail.substr(0, detail.find(L". "));
+    if (!line.empty() && line.back() != L'.') line += L'.';
+    if (line.size() > room && room > 3) {
+        // At a word's end where one is near enough, so that the line ends on a whole word.
+        const std::size_t space = line.rfind(L' ', room - 3);
+        line = line.substr(0, space != std::wstring::npos && space > room / 2 ? space : room - 3) +
+               L"...";
+    }
+    return line;
+}
+
+}  // namespace
+
+std::wstring TextReport(const StationReport& report, std::size_t width) {
+    constexpr std::size_t kIndent = 9;  // under the text after the mark
+    constexpr wchar_t kWhatToDo[] = L"         What to do: ";
+    std::wstring out;
+    AppendWrapped(out, L"",
+                  L"Brevon station check " + report.checkVersion + L" on " + report.station +
+                      L" (" + report.platform + L"), as " + report.user,
+                  kIndent, width);
+    out += L"\r\n";
+    std::vector<std::wstring> problems;
+    for (const CheckResult& check : report.checks) {
+        AppendWrapped(out, std::wstring(Mark(check.outcome)) + L"  ", check.detail, kIndent, width);
+        if (!check.advice.empty() && check.outcome != Outcome::Ok)
+            AppendWrapped(out, kWhatToDo, check.advice, std::wcslen(kWhatToDo), width);
+        if (check.outcome == Outcome::Problem) problems.push_back(check.detail);
+    }
+    if (problems.empty()) return out + L"\r\nNo problem found.\r\n";
+    out += L"\r\nProblems found (" + std::to_wstring(problems.size()) + L"):\r\n";
+    for (const std::wstring& problem : problems)
+        out += L"  - " + InOneLine(problem, width > 8 ? width - 5 : 3) + L"\r\n";
     return out;
 }
 
@@ -106,6 +171,8 @@ std::string JsonReport(const StationReport& report) {
     AppendJsonText(out, report.checkVersion);
     out += ",\"platform\":";
     AppendJsonText(out, report.platform);
+    out += ",\"time\":";
+    AppendJsonText(out, report.time);
     out += ",\"ok\":";
     out += ExitStatusOf(report) == 0 ? "true" : "false";
     out += ",\"checks\":[";
@@ -122,6 +189,12 @@ std::string JsonReport(const StationReport& report) {
         AppendJsonText(out, check.detail);
         out += ",\"advice\":";
         AppendJsonText(out, check.outcome == Outcome::Ok ? std::wstring() : check.advice);
+        if (!check.userName.empty() || !check.userSid.empty()) {
+            out += ",\"userName\":";
+            AppendJsonText(out, check.userName);
+            out += ",\"userSid\":";
+            AppendJsonText(out, check.userSid);
+        }
         out += '}';
     }
     out += "]}\r\n";

@@ -8,10 +8,14 @@
 namespace brevon::check {
 
 // One line per check, "ok", "PROBLEM" or "note" first; a problem's advice on the line below.
-std::wstring TextReport(const StationReport& report);
+// Lines break between words to stay narrower than `width` (a console's), each continuation
+// indented under the text it continues; the problems found are listed at the end, one line
+// each.
+std::wstring TextReport(const StationReport& report, std::size_t width = 80);
 
-// UTF-8 JSON, one line ending in CR LF: {"station", "user", "checkVersion", "platform", "ok",
-// "checks": [{"name", "ok", "note", "detail", "advice"}]}.
+// UTF-8 JSON, one line ending in CR LF: {"station", "user", "checkVersion", "platform",
+// "time", "ok", "checks": [{"name", "ok", "note", "detail", "advice"[, "userName",
+// "userSid"]}]}; a check about one user carries that user's fields.
 std::string JsonReport(const StationReport& report);
 
 // `text` as a JSON string, quotes included, in UTF-8.

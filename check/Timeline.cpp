@@ -32,7 +32,8 @@ std::wstring Label(Source source) {
 
 std::wstring TimelineText(const std::wstring& time, const TimelineEvent& event) {
     const std::wstring indent(time.size() + 2 + kLabelWidth + 2, L' ');
-    std::wstring out = time + L"  " + Label(event.source) + L"  " + event.says + L"\r\n";
+    std::wstring out = time + L"  " + Label(event.source) + L"  " +
+                       (event.problem ? L"PROBLEM " : L"") + event.says + L"\r\n";
     if (!event.advice.empty()) out += indent + L"What to do: " + event.advice + L"\r\n";
     if (!event.raw.empty()) {
         out += indent + L"Line received";
@@ -42,9 +43,13 @@ std::wstring TimelineText(const std::wstring& time, const TimelineEvent& event) 
     return out;
 }
 
-std::string TimelineJson(const std::wstring& time, const TimelineEvent& event) {
+std::string TimelineJson(const EventStamp& stamp, const TimelineEvent& event) {
     std::string out = "{\"time\":";
-    AppendJsonText(out, time);
+    AppendJsonText(out, stamp.time);
+    out += ",\"timestamp\":";
+    AppendJsonText(out, stamp.timestamp);
+    out += ",\"station\":";
+    AppendJsonText(out, stamp.station);
     out += ",\"source\":\"";
     out += SourceName(event.source);
     out += "\",\"event\":";

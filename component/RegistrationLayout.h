@@ -35,6 +35,14 @@ inline std::wstring InterfaceKey() {
     return std::wstring(L"Interface\\") + L"" BREVON_INTERFACE_ID;
 }
 
+// Where the package records the add-in file it installed (Brevon.wxs writes it with the
+// class): under HKEY_LOCAL_MACHINE for the per-machine package, HKEY_CURRENT_USER for the
+// per-user one. The station check compares the registered file with it.
+inline std::wstring PackageRecordKey() {
+    return std::wstring(L"Software\\") + L"" BREVON_PRODUCT_NAME;
+}
+inline constexpr wchar_t kPackageAddInValue[] = L"AddIn";
+
 // One text value: `name` empty for the key's default value.
 struct RegistryRow {
     std::wstring key;

@@ -67,8 +67,23 @@ const std::wstring kReleaseVersion =
     std::to_wstring(BREVON_VERSION_MAJOR) + L"." + std::to_wstring(BREVON_VERSION_MINOR) + L"." +
     std::to_wstring(BREVON_VERSION_BUILD) + L"." + std::to_wstring(BREVON_VERSION_REVISION);
 
-// The registered file against this check's release, by version and signer, wherever it lies:
-// a file of the release away from the check is one the package does not manage.
+// Where a package of this add-in recorded the file it installed: the per-user package's record
+// first, then the per-machine one's.
+std::vector<std::wstring> PackageRecords() {
+    std::vector<std::wstring> records;
+    for (const HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        const std::optional<RegistryValue> record =
+            ReadRegistryValue(root, component::PackageRecordKey(), component::kPackageAddInValue);
+        if (record && record->type == REG_SZ && !record->text.empty())
+            records.push_back(record->text);
+    }
+    return records;
+}
+
+// The registered file against this check's release, by version and signer, wherever it lies,
+// and against where the package installed the add-in: a file of the release elsewhere is one
+// the package does not manage. Without a package's record (an add-in copied by hand), the
+// add-in beside the check stands for the installed one.
 CheckResult ServerFile(const std::wstring& serverPath) {
     CheckResult result{"add-in-file", Outcome::Problem, {}, kReinstall};
     if (!FileExists(serverPath)) {
@@ -77,10 +92,21 @@ CheckResult ServerFile(const std::wstring& serverPath) {
     }
     const std::wstring version = FileVersion(serverPath).value_or(L"unknown");
     const std::wstring program = win32::ModuleFileName(nullptr);
-    const std::wstring folder = win32::FolderOfFile(program);
-    const std::wstring beside =
-        folder + (folder.empty() || folder.back() == L'\\' ? L"" : L"\\") + kDllName;
-    const bool installedHere = SameFile(serverPath, beside);
+    const std::vector<std::wstring> records = PackageRecords();
+    std::wstring installed;
+    bool installedHere = false;
+    for (const std::wstring& record : records) {
+        if (installed.empty()) installed = record;
+        if (SameFile(serverPath, record)) {
+            installed = record;
+            installedHere = true;
+        }
+    }
+    if (records.empty()) {
+        const std::wstring folder = win32::FolderOfFile(program);
+        installed = folder + (folder.empty() || folder.back() == L'\\' ? L"" : L"\\") + kDllName;
+        installedHere = SameFile(serverPath, installed);
+    }
     const std::wstring otherCopy =
         L"Another copy of the add-in is registered. Uninstall the other copy, then " +
         std::wstring(kReinstall);
@@ -104,12 +130,13 @@ CheckResult ServerFile(const std::wstring& serverPath) {
     if (installedHere) {
         result.outcome = Outcome::Ok;
         result.detail = L"The add-in file " + serverPath + L" is there, version " + version +
-                        L", the one installed with this check.";
+                        L", the one installed with this check" +
+                        (records.empty() ? L"." : L", where the package recorded it.");
         return result;
     }
     result.outcome = Outcome::Note;
     result.detail = L"The registered add-in file is " + serverPath + L", version " + version +
-                    L", of this check's release but not the one installed with it (" + beside +
+                    L", of this check's release but not the one installed with it (" + installed +
                     L"): the package does not manage that file.";
     result.advice =
         L"If that copy is not meant to be used, uninstall it, then " + std::wstring(kReinstall);

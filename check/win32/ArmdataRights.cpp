@@ -121,7 +121,8 @@ PSID UserOf(HANDLE token, std::vector<BYTE>& bytes) {
 
 }  // namespace
 
-CheckResult ArmdataRights(const std::wstring& armdata, const std::wstring& partChangeFile) {
+CheckResult ArmdataRights(const std::wstring& armdata, const std::wstring& partChangeFile,
+                          bool partChangeFileReadOnly) {
     CheckResult result{"armdata-rights", Outcome::Note, {}, {}};
     const std::wstring user = UserName();
     const auto unknown = [&](const wchar_t* what, DWORD error) {
@@ -193,6 +194,12 @@ CheckResult ArmdataRights(const std::wstring& armdata, const std::wstring& partC
         result.advice =
             L"Nothing, if the arm software writes the part-change file as a user of its own. "
             L"If it runs as this user, give the user the right to create files there.";
+    } else if (partChangeFileReadOnly) {
+        result.outcome = Outcome::Note;
+        result.detail = L"User " + user + L" may create, read and delete files in " + armdata +
+                        source +
+                        L", but the waiting part-change file is read-only (see above): the "
+                        L"add-in cannot delete that one.";
     } else {
         result.outcome = Outcome::Ok;
         result.detail =

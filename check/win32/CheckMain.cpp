@@ -2,9 +2,10 @@
 //
 //   BrevonCheck [--json] [--all-users] [--part NAME]
 //   BrevonCheck --watch [SECONDS] [--json]
+//   BrevonCheck --help
 //
-// Exit status: 0 when every check is ok, 1 when a problem was found, 2 when the check itself
-// could not run.
+// Exit status: 0 when every check is ok (and for --help), 1 when a problem was found, 2 when
+// the check itself could not run or was given an option it does not know.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <optional>
 #include <string>
@@ -28,6 +30,7 @@ namespace {
 constexpr wchar_t kUsage[] =
     L"Usage: BrevonCheck [--json] [--all-users] [--part NAME]\r\n"
     L"       BrevonCheck --watch [SECONDS] [--json]\r\n"
+    L"       BrevonCheck --help\r\n"
     L"  Checks what the Brevon add-in needs on this station and says what to do about each\r\n"
     L"  problem. It changes nothing.\r\n"
     L"  --json       one JSON object instead of lines, for collecting many stations' answers\r\n"
@@ -35,9 +38,11 @@ constexpr wchar_t kUsage[] =
     L"  --part NAME  the document the add-in would open for part NAME, and whether it would\r\n"
     L"               open it\r\n"
     L"  --watch      a timeline of the add-in's failures and of the part-change file, beside\r\n"
-    L"               the running host, until Ctrl+C or for SECONDS\r\n";
+    L"               the running host, until Ctrl+C or for SECONDS\r\n"
+    L"  --help       this text\r\n";
 
 struct Options {
+    bool help = false;
     bool json = false;
     bool everyUser = false;
     std::optional<std::wstring> part;
@@ -56,39 +61,73 @@ void Write(const std::string& utf8) {
 }
 
 // A console shows wide text as it is; a file or pipe gets UTF-8.
-void WriteText(const std::wstring& text) {
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+void WriteTo(DWORD which, FILE* stream, const std::wstring& text) {
+    const HANDLE output = GetStdHandle(which);
     DWORD mode = 0;
     if (GetConsoleMode(output, &mode)) {
         DWORD written = 0;
         WriteConsoleW(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
         return;
     }
-    Write(brevon::check::Utf8(text));
+    const std::string utf8 = brevon::check::Utf8(text);
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fflush(stream);
 }
 
-std::optional<Options> ParseArguments(int count, wchar_t** arguments) {
+void WriteText(const std::wstring& text) {
+    WriteTo(STD_OUTPUT_HANDLE, stdout, text);
+}
+
+// The width of the console the report goes to; 80 for a file or a pipe.
+std::size_t OutputWidth() {
+    CONSOLE_SCREEN_BUFFER_INFO console{};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &console)) return 80;
+    const int width = console.srWindow.Right - console.srWindow.Left + 1;
+    return width >= 40 ? static_cast<std::size_t>(width) : 80;
+}
+
+// "2027-01-04T00:17:26Z"
+std::wstring UtcNow() {
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    wchar_t text[32] = {};
+    std::swprintf(text, 32, L"%04u-%02u-%02uT%02u:%02u:%02uZ", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute, now.wSecond);
+    return text;
+}
+
+// Options, or why they cannot be followed.
+struct Parsed {
+    std::optional<Options> options;
+    std::wstring refusal;
+};
+
+Parsed ParseArguments(int count, wchar_t** arguments) {
     Options options;
     for (int index = 1; index < count; ++index) {
         const std::wstring argument = arguments[index];
-        if (argument == L"--json") {
+        if (argument == L"--help" || argument == L"-h" || argument == L"/?") {
+            options.help = true;
+        } else if (argument == L"--json") {
             options.json = true;
         } else if (argument == L"--all-users") {
             options.everyUser = true;
-        } else if (argument == L"--part" && index + 1 < count) {
+        } else if (argument == L"--part") {
+            if (index + 1 >= count) return {std::nullopt, L"--part needs a part name"};
             options.part = arguments[++index];
         } else if (argument == L"--watch") {
             options.watch.emplace();
             if (index + 1 < count && IsNumber(arguments[index + 1]))
                 options.watch->seconds = static_cast<unsigned>(std::stoul(arguments[++index]));
         } else {
-            return std::nullopt;
+            return {std::nullopt, L"unknown option \"" + argument + L"\""};
         }
     }
     // The watch reports one station's live events; the one-time checks' options mean nothing to it.
-    if (options.watch && (options.everyUser || options.part)) return std::nullopt;
+    if (options.watch && (options.everyUser || options.part))
+        return {std::nullopt, L"--all-users and --part do not go with --watch"};
     if (options.watch) options.watch->json = options.json;
-    return options;
+    return {options, {}};
 }
 
 }  // namespace
@@ -96,10 +135,18 @@ std::optional<Options> ParseArguments(int count, wchar_t** arguments) {
 int wmain(int count, wchar_t** arguments) {
     using namespace brevon::check;
     _setmode(_fileno(stdout), _O_BINARY);
-    const std::optional<Options> options = ParseArguments(count, arguments);
+    _setmode(_fileno(stderr), _O_BINARY);
+    const Parsed parsed = ParseArguments(count, arguments);
+    const std::optional<Options>& options = parsed.options;
+    // Nothing on the standard output, which may be the file a fleet collects.
     if (!options) {
-        WriteText(kUsage);
+        WriteTo(STD_ERROR_HANDLE, stderr,
+                L"BrevonCheck: " + parsed.refusal + L". BrevonCheck --help lists the options.\r\n");
         return 2;
+    }
+    if (options->help) {
+        WriteText(kUsage);
+        return 0;
     }
     try {
         if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
@@ -111,8 +158,8 @@ int wmain(int count, wchar_t** arguments) {
             CoUninitialize();
             return status;
         }
-        StationReport report{
-            StationName(), UserName(), L"" BREVON_VERSION_TEXT, PlatformName(), {}};
+        StationReport report{StationName(),  UserName(), L"" BREVON_VERSION_TEXT,
+                             PlatformName(), {},         UtcNow()};
         CheckAddIn(report.checks);
         CheckHostParts(report.checks);
         CheckArmSoftware(report.checks);
@@ -123,7 +170,7 @@ int wmain(int count, wchar_t** arguments) {
         if (options->json)
             Write(JsonReport(report));
         else
-            WriteText(TextReport(report));
+            WriteText(TextReport(report, OutputWidth()));
         return ExitStatusOf(report);
     } catch (const std::exception& failure) {
         WriteText(L"BrevonCheck could not finish: " +

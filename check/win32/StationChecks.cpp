@@ -5,8 +5,13 @@
 #include <objbase.h>
 #include <sddl.h>
 
+#include <atomic>
+#include <memory>
+
 #include "addin/PartChangeFile.h"
 #include "addin/PartDocumentContainment.h"
+#include "check/PartChangeFileTracker.h"
+#include "check/win32/BoundedQuestion.h"
 #include "check/win32/Checks.h"
 #include "check/win32/DeeperChecks.h"
 #include "check/win32/StationFacts.h"
@@ -39,6 +44,29 @@ std::wstring ViewOfTheEntry(RegistryView view) {
                  L"first, has no such key.";
 }
 
+// On 64-bit Windows, when the key the add-in takes is in the 32-bit view and the 64-bit view
+// holds something else for "Directory": what that is, and that the add-in does not use it.
+std::wstring OtherViewOfTheEntry(RegistryView view, const std::optional<RegistryValue>& used) {
+    if (!win32::RunsInThe32BitLayer() || view != RegistryView::Bits32) return {};
+    if (!RegistryKeyExists(HKEY_LOCAL_MACHINE, kArmSoftwareKey, KEY_WOW64_64KEY)) return {};
+    const std::optional<RegistryValue> other = ReadRegistryValue(
+        HKEY_LOCAL_MACHINE, kArmSoftwareKey, kArmSoftwareDirectoryValue, KEY_WOW64_64KEY);
+    const std::wstring unused =
+        L": the add-in does not use it, since it takes the key of the 32-bit view.";
+    if (!other) return {};
+    if (used && used->type == other->type && used->text == other->text && used->size == other->size)
+        return {};
+    const std::wstring holds = other->type == REG_SZ || other->type == REG_EXPAND_SZ
+                                   ? L"\"" + std::wstring(kArmSoftwareDirectoryValue) + L"\" = \"" +
+                                         other->text + L"\" (" + RegistryTypeName(other->type) +
+                                         L")"
+                                   : L"\"" + std::wstring(kArmSoftwareDirectoryValue) + L"\" (" +
+                                         RegistryTypeName(other->type) + L")";
+    return std::wstring(used ? L" The registry's 64-bit view holds another value, "
+                             : L" The registry's 64-bit view holds it, ") +
+           holds + unused;
+}
+
 CheckResult ArmSoftwareEntry(std::wstring& folder) {
     constexpr wchar_t kRepair[] =
         L"Install or repair Orvanis 2.2 on this station: the add-in finds the arm's Armdata "
@@ -58,9 +86,16 @@ CheckResult ArmSoftwareEntry(std::wstring& folder) {
     const std::optional<RegistryValue> value =
         ReadRegistryValue(HKEY_LOCAL_MACHINE, kArmSoftwareKey, kArmSoftwareDirectoryValue,
                           entry.view == RegistryView::Bits64 ? KEY_WOW64_64KEY : 0);
+    const std::wstring other = OtherViewOfTheEntry(entry.view, value);
     if (!value) {
         result.detail = L"The arm software's registry entry " + kArmKeyShown + L" has no value \"" +
-                        kArmSoftwareDirectoryValue + L"\"." + where;
+                        kArmSoftwareDirectoryValue + L"\"." + where + other;
+        if (!other.empty())
+            result.advice =
+                L"Repair Orvanis 2.2 so that it writes \"Directory\" where the add-in reads it, "
+                L"or delete the empty key of the 32-bit view (HKEY_LOCAL_MACHINE\\Software\\"
+                L"WOW6432Node\\Tarvik\\Orvanis\\2.2\\General) so that the add-in takes the "
+                L"64-bit view's.";
         return result;
     }
     const std::wstring shown = kArmKeyShown + L" \"" + kArmSoftwareDirectoryValue + L"\" (" +
@@ -68,7 +103,8 @@ CheckResult ArmSoftwareEntry(std::wstring& folder) {
                                std::to_wstring(value->size) + L" bytes)";
     if (!entry.folder) {
         result.detail = L"The arm software's entry " + shown +
-                        L" is not plain text (REG_SZ), so the add-in cannot read it." + where;
+                        L" is not plain text (REG_SZ), so the add-in cannot read it." + where +
+                        other;
         result.advice =
             L"Set \"Directory\" as a text value (REG_SZ) naming the arm "
             L"software's folder, or repair Orvanis 2.2.";
@@ -76,7 +112,8 @@ CheckResult ArmSoftwareEntry(std::wstring& folder) {
     }
     folder = *entry.folder;
     result.outcome = Outcome::Ok;
-    result.detail = L"The arm software's entry " + shown + L" = \"" + folder + L"\"." + where;
+    result.detail =
+        L"The arm software's entry " + shown + L" = \"" + folder + L"\"." + where + other;
     return result;
 }
 
@@ -105,8 +142,29 @@ bool HeldOpenForWriting(const std::wstring& path) {
     return !file && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-CheckResult PartChangeFile(const std::wstring& path) {
+// What the add-in does with the part-change file, given what the lines above found: whether
+// the host can load the add-in at all, and whether the file's folder is there.
+struct Watching {
+    bool addInLoads = true;
+    bool folderThere = true;
+};
+
+CheckResult PartChangeFile(const std::wstring& path, const Watching& watching) {
     CheckResult result{"part-change-file", Outcome::Ok, {}, {}};
+    if (!watching.addInLoads) {
+        result.outcome = Outcome::Note;
+        result.detail = L"The add-in would watch " + path +
+                        L", but it cannot be loaded (see above): nothing takes a part-change "
+                        L"file there now.";
+        return result;
+    }
+    if (!watching.folderThere) {
+        result.outcome = Outcome::Note;
+        result.detail = L"The add-in would watch " + path +
+                        L", but that folder is not there (see above): no part change reaches "
+                        L"the add-in.";
+        return result;
+    }
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         result.detail =
@@ -169,16 +227,43 @@ std::wstring Whence(const std::optional<win32::StoredSetting>& stored,
     return directory.empty() ? L"its setting, which is empty" : L"its setting";
 }
 
-CheckResult PartsDirectory(HKEY userRoot, const std::wstring& user) {
-    CheckResult result{"parts-directory", Outcome::Problem, {}, {}};
+// Whose parts directory: the user as the report names it, and as programs find it.
+struct ProfileUser {
+    std::wstring account;  // "DOMAIN\\name", or the identifier when it has no name
+    std::wstring sid;
+};
+
+std::wstring HeadOf(HKEY userRoot, const ProfileUser& user) {
     win32::VbSettingsStore settings(userRoot);
     const std::wstring directory = LoadPartDirectory(settings);
     const std::optional<win32::StoredSetting> stored =
         settings.Find(kAppTitle, kSettingSection, kSettingKey);
-    const std::wstring head = L"Parts directory of " + user + L": " +
-                              (directory.empty() ? L"\"\"" : directory) + L" (" +
-                              Whence(stored, directory) + L")";
+    return L"Parts directory of user " + user.account + L": " +
+           (directory.empty() ? L"\"\"" : directory) + L" (" + Whence(stored, directory) + L")";
+}
+
+// A profile whose user has not used the add-in: no setting of the add-in's at all, not even
+// its key, which the add-in's first run makes.
+bool NeverUsedTheAddIn(HKEY userRoot) {
+    std::wstring appKey = win32::VbSettingsStore::SectionPath(kAppTitle, L"");
+    while (!appKey.empty() && appKey.back() == L'\\') appKey.pop_back();
+    return !RegistryKeyExists(userRoot, appKey);
+}
+
+CheckResult PartsDirectory(HKEY userRoot, const ProfileUser& user, bool ofEveryUser) {
+    CheckResult result{"parts-directory", Outcome::Problem, {}, {}};
+    win32::VbSettingsStore settings(userRoot);
+    const std::wstring directory = LoadPartDirectory(settings);
+    const std::wstring head = HeadOf(userRoot, user);
     if (!FolderExists(directory)) {
+        if (ofEveryUser && NeverUsedTheAddIn(userRoot)) {
+            result.outcome = Outcome::Note;
+            result.detail = head + L" does not exist: that user has not used the add-in yet.";
+            result.advice =
+                L"Nothing, until that user starts the host: the add-in then asks "
+                L"for the folder.";
+            return result;
+        }
         result.detail = head + L" does not exist.";
         result.advice =
             L"Start the host as that user: the add-in asks for the folder. Or set it for the "
@@ -195,13 +280,27 @@ CheckResult PartsDirectory(HKEY userRoot, const std::wstring& user) {
     return result;
 }
 
+CheckResult OfUser(CheckResult result, const ProfileUser& user) {
+    result.userName = user.account;
+    result.userSid = user.sid;
+    return result;
+}
+
 // A directory that does not answer would hold up every look into it: it is asked first, on a
-// thread of its own, and looked into only once it has answered.
-void AddPartsDirectory(std::vector<CheckResult>& out, HKEY userRoot, const std::wstring& user) {
+// thread of its own, and looked into only once it has answered; one on a server that was not
+// reached is not looked into either.
+void AddPartsDirectory(std::vector<CheckResult>& out, HKEY userRoot, const ProfileUser& user,
+                       bool ofEveryUser) {
     win32::VbSettingsStore settings(userRoot);
-    CheckResult answer = PartsDirectoryAnswer(LoadPartDirectory(settings), kLongestAnswerWait);
-    if (answer.outcome != Outcome::Problem) out.push_back(PartsDirectory(userRoot, user));
-    out.push_back(std::move(answer));
+    const DirectoryAnswer answer = AskDirectory(LoadPartDirectory(settings), kLongestAnswerWait);
+    if (answer.ServerNotReached()) {
+        out.push_back(OfUser(ServerNotReached(HeadOf(userRoot, user), answer), user));
+        return;
+    }
+    CheckResult timing = PartsDirectoryAnswer(answer);
+    if (timing.outcome != Outcome::Problem)
+        out.push_back(OfUser(PartsDirectory(userRoot, user, ofEveryUser), user));
+    out.push_back(OfUser(std::move(timing), user));
 }
 
 // "DOMAIN\name" of a profile's security identifier; the identifier itself if it has no name.
@@ -219,24 +318,48 @@ std::wstring AccountOf(const std::wstring& sidText) {
     return account;
 }
 
+// The user running the check, with the identifier of its token.
+ProfileUser CurrentUser() {
+    ProfileUser user{UserName(), {}};
+    win32::UniqueHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Put())) return user;
+    DWORD size = 0;
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> bytes(size);
+    if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, bytes.data(), size, &size))
+        return user;
+    win32::UniqueLocal<wchar_t*> text;
+    if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(bytes.data())->User.Sid, text.Put()))
+        user.sid = text.Get();
+    return user;
+}
+
 }  // namespace
 
 void CheckArmSoftware(std::vector<CheckResult>& out) {
+    // Without its creation the add-in was not found, or found and not loaded.
+    const CheckResult* creation = Find(out, "add-in-creation");
+    const bool addInLoads = creation && creation->outcome != Outcome::Problem;
     std::wstring folder;
     out.push_back(ArmSoftwareEntry(folder));
     if (folder.empty()) return;
     out.push_back(ArmFolders(folder));
+    const bool armdataThere = FolderExists(folder + kArmDataFolder);
     // The path exactly as the add-in builds it.
     const std::wstring path = mRegistryStuff::PartChangeFilePath(folder);
-    out.push_back(PartChangeFile(path));
-    if (FolderExists(folder + kArmDataFolder))
-        out.push_back(ArmdataRights(folder + kArmDataFolder, path));
+    out.push_back(PartChangeFile(path, {addInLoads, armdataThere}));
+    if (!armdataThere) return;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool readOnly = attributes != INVALID_FILE_ATTRIBUTES &&
+                          !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                          (attributes & FILE_ATTRIBUTE_READONLY);
+    out.push_back(ArmdataRights(folder + kArmDataFolder, path, readOnly));
     if (FileExists(path)) out.push_back(WaitingPartChangeFile(path));
 }
 
 void CheckPartsDirectories(std::vector<CheckResult>& out, bool everyUser) {
     if (!everyUser) {
-        AddPartsDirectory(out, HKEY_CURRENT_USER, L"user " + UserName());
+        AddPartsDirectory(out, HKEY_CURRENT_USER, CurrentUser(), false);
         return;
     }
     // Every loaded profile; a service account's own setting means nothing to the add-in.
@@ -252,7 +375,7 @@ void CheckPartsDirectories(std::vector<CheckResult>& out, bool everyUser) {
         win32::UniqueKey profile;
         if (RegOpenKeyExW(HKEY_USERS, sid.c_str(), 0, KEY_READ, profile.Put()) != ERROR_SUCCESS)
             continue;
-        AddPartsDirectory(out, profile.Get(), L"user " + AccountOf(sid));
+        AddPartsDirectory(out, profile.Get(), {AccountOf(sid), sid}, true);
     }
 }
 
@@ -276,6 +399,16 @@ void CheckPart(std::vector<CheckResult>& out, const std::wstring& partName) {
     const std::wstring document = PartDocumentPath(directory, partName);
     CheckResult result{"part", Outcome::Problem, {}, {}};
     const std::wstring head = L"Part \"" + partName + L"\": ";
+    const auto notAnswered = [&](const std::wstring& why) {
+        result.detail = head + L"whether its document " + document + L" exists is not known: " +
+                        why +
+                        L". At this part change the host would wait for it, and the part "
+                        L"may not open.";
+        result.advice =
+            L"First make the parts directory answer (see the line about it above), then run "
+            L"this check again.";
+        out.push_back(result);
+    };
     // The add-in's own decision, with the platform's own reading of the paths.
     if (!IsPartDocumentContained(directory, partName, PlatformFullPaths())) {
         result.detail = head + L"the document path " + PathAsShown(document) +
@@ -284,7 +417,44 @@ void CheckPart(std::vector<CheckResult>& out, const std::wstring& partName) {
         result.advice =
             L"Have the arm software name the part without \"..\", drive letters, "
             L"device names or trailing dots.";
-    } else if (!win32::ChooseFileServices().fileSystem->FileExists(document)) {
+        out.push_back(result);
+        return;
+    }
+    // The current user's directory was asked already: one that did not answer, or whose
+    // server was not reached, is not asked again.
+    const std::wstring sid = CurrentUser().sid;
+    const CheckResult* answer = nullptr;
+    const CheckResult* found = nullptr;
+    for (const CheckResult& check : out) {
+        if (check.userSid != sid) continue;
+        if (check.name == "parts-directory-answer") answer = &check;
+        if (check.name == "parts-directory") found = &check;
+    }
+    if (answer && answer->outcome == Outcome::Problem) {
+        notAnswered(L"the parts directory " + directory + L" did not answer (see above)");
+        return;
+    }
+    if (!answer && found && found->outcome == Outcome::Problem) {
+        notAnswered(L"the server of the parts directory " + directory +
+                    L" was not reached (see above)");
+        return;
+    }
+    // The file services as the add-in chooses them, on a thread of their own: a parts
+    // directory that does not answer holds that thread, never the check.
+    const auto exists = std::make_shared<std::atomic<bool>>(false);
+    const BoundedAnswer asked = AskWithin(
+        [exists, document] {
+            const bool apartment = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+            exists->store(win32::ChooseFileServices().fileSystem->FileExists(document));
+            if (apartment) CoUninitialize();
+        },
+        kLongestAnswerWait);
+    if (!asked.answered) {
+        notAnswered(L"the parts directory " + directory + L" did not answer within " +
+                    DurationText(kLongestAnswerWait.count()));
+        return;
+    }
+    if (!exists->load()) {
         result.detail = head + L"there is no document at " + document +
                         L"; the add-in would say \"Cannot Find The Folder " + document + L"\".";
         result.advice =

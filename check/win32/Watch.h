@@ -1,6 +1,7 @@
 #pragma once
-// BrevonCheck --watch: the add-in's failure lines in the debugger output and the part-change
-// file's life in its folder, as one timeline, until Ctrl+C or for a given time.
+// BrevonCheck --watch: the add-in's failure and not-opened lines in the debugger output, the
+// part-change file's life in its folder and what became of each part change, as one timeline,
+// until Ctrl+C or for a given time.
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,8 +13,10 @@ struct WatchOptions {
     bool json = false;
 };
 
-// 0 when nothing went wrong while watching, 1 when the add-in failed or a part-change file
-// stayed untaken. Text goes to `writeText`, JSON lines (UTF-8) to `writeUtf8`.
+// 0 when nothing went wrong while watching; 1 when the add-in failed, a part was not opened, a
+// part-change file stayed untaken, the host was held at a part change by its parts directory,
+// or the watch could not watch (no part-change file named, its folder missing). Text goes to
+// `writeText`, JSON lines (UTF-8) to `writeUtf8`.
 int RunWatch(const WatchOptions& options, const std::function<void(const std::wstring&)>& writeText,
              const std::function<void(const std::string&)>& writeUtf8);
 

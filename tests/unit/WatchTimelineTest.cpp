@@ -172,7 +172,7 @@ std::vector<std::string> Names(const PartChangeFileTracker::Events& events) {
 }
 
 TEST(PartChangeFileTracker, TellsAFileTakenAtOnceAppearingAndGoing) {
-    PartChangeFileTracker tracker(kFile, 5000);
+    PartChangeFileTracker tracker(kFile, 5000, 3000);
     const auto appeared = tracker.Appeared(100, 11);
     ASSERT_EQ(Names(appeared), std::vector<std::string>{"file-appeared"});
     EXPECT_EQ(appeared[0].says,
@@ -182,10 +182,11 @@ TEST(PartChangeFileTracker, TellsAFileTakenAtOnceAppearingAndGoing) {
     const auto gone = tracker.Gone(112);
     ASSERT_EQ(Names(gone), std::vector<std::string>{"file-gone"});
     EXPECT_EQ(gone[0].afterMilliseconds, 12);
-    EXPECT_NE(gone[0].says.find(L"went 12 ms after it appeared: taken."), std::wstring::npos);
+    EXPECT_EQ(gone[0].says, L"The part-change file went 12 ms after it appeared: taken.");
     EXPECT_FALSE(gone[0].problem);
     EXPECT_TRUE(tracker.Tick(10000).empty());
     EXPECT_EQ(tracker.Taken(), 1);
+    EXPECT_TRUE(tracker.OutcomePending());
     EXPECT_EQ(tracker.LeftUntaken(), 0);
 }
 
@@ -209,7 +210,7 @@ TEST(PartChangeFileTracker, TellsOnceOfAFileThatStaysAndWhyByWhatCameBefore) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PartChangeFileTracker tracker(kFile, 5000);
+        PartChangeFileTracker tracker(kFile, 5000, 3000);
         tracker.Appeared(1000, 11);
         if (c.before) tracker.AddInFailed(*c.before);
         EXPECT_TRUE(tracker.Tick(5999).empty());
@@ -226,7 +227,7 @@ TEST(PartChangeFileTracker, TellsOnceOfAFileThatStaysAndWhyByWhatCameBefore) {
 }
 
 TEST(PartChangeFileTracker, MakesSenseOfNoticesThatCameOutOfOrderOrWereMissed) {
-    PartChangeFileTracker tracker(kFile, 5000);
+    PartChangeFileTracker tracker(kFile, 5000, 3000);
     EXPECT_TRUE(tracker.Gone(10).empty()) << "a file never seen cannot go";
     // A change of a file whose appearance was not told is its appearance.
     EXPECT_EQ(Names(tracker.Changed(20, 9)), std::vector<std::string>{"file-appeared"});
@@ -244,9 +245,233 @@ TEST(PartChangeFileTracker, MakesSenseOfNoticesThatCameOutOfOrderOrWereMissed) {
               std::wstring::npos)
         << ::testing::PrintToString(gone[0].says);
     // A file there before the watch began.
-    PartChangeFileTracker waiting(kFile, 5000);
+    PartChangeFileTracker waiting(kFile, 5000, 3000);
     EXPECT_EQ(Names(waiting.Waiting(0, 11)), std::vector<std::string>{"file-waiting"});
     EXPECT_EQ(Names(waiting.Tick(5000)), std::vector<std::string>{"file-stays"});
+}
+
+TEST(PartNotOpenedLine, ReadsThePartTheDocumentAndThePartsDirectoryFromEitherReason) {
+    using Reason = PartNotOpenedLine::Reason;
+    const struct {
+        const char* what;
+        std::wstring line;
+        bool ours;
+        PartNotOpenedLine parsed;
+    } cases[] = {
+        {"no document",
+         L"DI4300BrevonAddIn: part P999 not opened: no document C:\\Demo\\Parts\\P999\\P999.pwi",
+         true,
+         {L"P999", Reason::NoDocument, L"C:\\Demo\\Parts\\P999\\P999.pwi", L"C:\\Demo\\Parts"}},
+        {"out of the parts directory",
+         L"DI4300BrevonAddIn: part ..\\P1 not opened: its document leads out of the parts "
+         L"directory: C:\\Demo\\Parts\\..\\P1\\..\\P1.pwi",
+         true,
+         {L"..\\P1", Reason::OutsidePartsDirectory, L"C:\\Demo\\Parts\\..\\P1\\..\\P1.pwi",
+          L"C:\\Demo\\Parts"}},
+        {"the default directory keeps its own backslash",
+         L"DI4300BrevonAddIn: part P2 not opened: no document C:\\Ruza\\Parts\\\\P2\\P2.pwi",
+         true,
+         {L"P2", Reason::NoDocument, L"C:\\Ruza\\Parts\\\\P2\\P2.pwi", L"C:\\Ruza\\Parts\\"}},
+        {"an empty directory",
+         L"DI4300BrevonAddIn: part P3 not opened: no document \\P3\\P3.pwi",
+         true,
+         {L"P3", Reason::NoDocument, L"\\P3\\P3.pwi", L""}},
+        {"a name that holds the marker",
+         L"DI4300BrevonAddIn: part A not opened: no document B not opened: no document "
+         L"C:\\P\\A not opened: no document B\\A not opened: no document B.pwi",
+         true,
+         {L"A not opened: no document B", Reason::NoDocument,
+          L"C:\\P\\A not opened: no document B\\A not opened: no document B.pwi", L"C:\\P"}},
+        {"cut short: the directory is not known",
+         L"DI4300BrevonAddIn: part P4 not opened: no document C:\\Very\\Long\\P4\\P4.p",
+         true,
+         {L"P4", Reason::NoDocument, L"C:\\Very\\Long\\P4\\P4.p", std::nullopt}},
+        {"a failure line", L"DI4300BrevonAddIn: OnFileChanged failed with 0x80070005", false, {}},
+        {"another program", L"Other: part P1 not opened: no document C:\\P\\P1\\P1.pwi", false, {}},
+        {"no name", L"DI4300BrevonAddIn: part  not opened: no document \\\\.pwi", false, {}},
+        {"no reason", L"DI4300BrevonAddIn: part P1 opened", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<PartNotOpenedLine> parsed = ParsePartNotOpenedLine(c.line, kModule);
+        ASSERT_EQ(parsed.has_value(), c.ours);
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->part, c.parsed.part);
+        EXPECT_EQ(parsed->reason, c.parsed.reason);
+        EXPECT_EQ(parsed->document, c.parsed.document);
+        EXPECT_EQ(parsed->partsDirectory, c.parsed.partsDirectory);
+    }
+}
+
+TEST(FailureAdvice, NamesWhatIsMissingOfAPartNotOpened) {
+    const PartNotOpenedLine noDocument{L"P999", PartNotOpenedLine::Reason::NoDocument,
+                                       L"C:\\Demo\\Parts\\P999\\P999.pwi", L"C:\\Demo\\Parts"};
+    PartNotOpenedLine outside = noDocument;
+    outside.reason = PartNotOpenedLine::Reason::OutsidePartsDirectory;
+    PartNotOpenedLine cut = noDocument;
+    cut.partsDirectory.reset();
+    PartNotOpenedLine spaced{L"P 1", PartNotOpenedLine::Reason::NoDocument,
+                             L"C:\\Demo\\Parts\\P 1\\P 1.pwi", L"C:\\Demo\\Parts"};
+    const struct {
+        const char* what;
+        const PartNotOpenedLine& line;
+        PartPlaces places;
+        std::wstring says;
+        std::wstring advises;
+    } cases[] = {
+        {"no parts directory",
+         noDocument,
+         {false, false, false},
+         L"At a part change, part P999 was not opened: the parts directory C:\\Demo\\Parts does "
+         L"not exist, so there is no document C:\\Demo\\Parts\\P999\\P999.pwi.",
+         L"the add-in asks for the folder"},
+        {"a parts directory that did not answer",
+         noDocument,
+         {std::nullopt, false, false},
+         L"there is no document C:\\Demo\\Parts\\P999\\P999.pwi, and the parts directory "
+         L"C:\\Demo\\Parts did not answer within 5.0 s when the watch asked it.",
+         L"a server asleep"},
+        {"no part folder",
+         noDocument,
+         {true, false, false},
+         L"the parts directory C:\\Demo\\Parts has no folder P999, so there is no document "
+         L"C:\\Demo\\Parts\\P999\\P999.pwi.",
+         L"Check the part name the arm software sends (P999). If it is right, make the part's "
+         L"folder C:\\Demo\\Parts\\P999 and save"},
+        {"no document in the folder",
+         noDocument,
+         {true, true, false},
+         L"its folder C:\\Demo\\Parts\\P999 holds no document P999.pwi",
+         L"Save the part's inspection document as C:\\Demo\\Parts\\P999\\P999.pwi"},
+        {"a document that came later",
+         noDocument,
+         {true, true, true},
+         L"there is one now.",
+         L"Name the part again"},
+        {"out of the parts directory",
+         outside,
+         {},
+         L"its name leads out of the parts directory C:\\Demo\\Parts",
+         L"the part's name alone"},
+        {"a line cut short",
+         cut,
+         {},
+         L"there is no document C:\\Demo\\Parts\\P999\\P999.pwi.",
+         L"BrevonCheck --part P999 shows"},
+        {"a name the command line must quote",
+         spaced,
+         {true, true, false},
+         L"holds no document",
+         L"BrevonCheck --part \"P 1\" shows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FailureExplained explained = ExplainPartNotOpened(c.line, c.places, 5000);
+        EXPECT_TRUE(explained.failure);
+        EXPECT_NE(explained.says.find(c.says), std::wstring::npos)
+            << ::testing::PrintToString(explained.says);
+        EXPECT_NE(explained.advice.find(c.advises), std::wstring::npos)
+            << ::testing::PrintToString(explained.advice);
+    }
+}
+
+// A part change worked only when the add-in told nothing of it: each way of telling, and of
+// staying silent, against what the timeline then says.
+TEST(PartChangeFileTracker, TellsAPartChangeWorkedOnlyWhenNothingCameOfIt) {
+    const FailureExplained openFailed = ExplainFailure(
+        {L"OnFileChanged", 0x80004005u, L"opening the part document", L"", L""}, kFile);
+    enum class Then { Nothing, NotOpenedWhileThere, NotOpenedAfter, FailedAfter };
+    const struct {
+        const char* what;
+        Then then;
+        std::vector<std::string> goneEvents;
+        std::wstring goneSays;  // piece of file-gone's text
+        bool due;               // the outcome due at 3 s after the take
+    } cases[] = {
+        {"nothing came", Then::Nothing, {"file-gone"}, L"taken.", true},
+        {"not opened, told before the file's removal was read",
+         Then::NotOpenedWhileThere,
+         {"file-gone"},
+         L"taken. Its part was not opened (see above).",
+         false},
+        {"not opened, told after", Then::NotOpenedAfter, {"file-gone"}, L"taken.", false},
+        {"the open failed", Then::FailedAfter, {"file-gone"}, L"taken.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PartChangeFileTracker tracker(kFile, 5000, 3000);
+        tracker.Appeared(1000, 11);
+        if (c.then == Then::NotOpenedWhileThere) tracker.PartNotOpened(1005);
+        const auto gone = tracker.Gone(1010);
+        EXPECT_EQ(Names(gone), c.goneEvents);
+        EXPECT_NE(gone.back().says.find(c.goneSays), std::wstring::npos)
+            << ::testing::PrintToString(gone.back().says);
+        if (c.then == Then::NotOpenedAfter) tracker.PartNotOpened(1005);
+        if (c.then == Then::FailedAfter) tracker.AddInFailed(openFailed);
+        EXPECT_FALSE(tracker.OutcomeDue(4009));
+        EXPECT_EQ(tracker.OutcomeDue(4010), c.due);
+        const auto worked = tracker.Worked(4010, L"The parts directory answered.", L"");
+        EXPECT_EQ(worked.empty(), !c.due);
+        EXPECT_EQ(tracker.ChangesWorked(), c.due ? 1 : 0);
+        if (!worked.empty()) {
+            EXPECT_EQ(worked[0].says,
+                      L"Nothing came from the add-in in 3.0 s after it took the part-change file: "
+                      L"the part change worked. The parts directory answered.");
+            EXPECT_FALSE(worked[0].problem);
+        }
+        EXPECT_FALSE(tracker.OutcomePending());
+    }
+
+    // The add-in took the next file and told nothing of the one before: that one worked.
+    PartChangeFileTracker tracker(kFile, 5000, 3000);
+    tracker.Appeared(0, 11);
+    tracker.Gone(5);
+    tracker.Appeared(1000, 11);
+    EXPECT_EQ(Names(tracker.Gone(1005)),
+              (std::vector<std::string>{"part-change-worked", "file-gone"}));
+    // A held host, and a watch that ends too soon to know.
+    const auto waits = tracker.HostWaits(9000, L"The parts directory did not answer.", L"Wake it.");
+    ASSERT_EQ(Names(waits), std::vector<std::string>{"part-change-waits"});
+    EXPECT_TRUE(waits[0].problem);
+    EXPECT_NE(waits[0].says.find(L"took the part-change file 8.0 s ago and has told nothing "
+                                 L"since: the host is held at this part change."),
+              std::wstring::npos)
+        << ::testing::PrintToString(waits[0].says);
+    EXPECT_EQ(tracker.ChangesHostWaits(), 1);
+    tracker.Appeared(10000, 11);
+    tracker.Gone(10001);
+    const auto untold = tracker.Untold(10500);
+    ASSERT_EQ(Names(untold), std::vector<std::string>{"part-change-untold"});
+    EXPECT_FALSE(untold[0].problem);
+    EXPECT_EQ(tracker.ChangesWorked(), 1);
+
+    // The line before the folder's notice of its file: that file's part change.
+    PartChangeFileTracker early(kFile, 5000, 3000);
+    early.PartNotOpened(100);
+    early.Appeared(150, 11);
+    EXPECT_NE(early.Gone(151).back().says.find(L"Its part was not opened"), std::wstring::npos);
+    EXPECT_FALSE(early.OutcomePending());
+    // Long after the line, a file is another part change.
+    early.PartNotOpened(10000);
+    early.Appeared(12001, 11);
+    early.Gone(12002);
+    EXPECT_TRUE(early.OutcomePending());
+
+    // The alignment warning open at a part change: nothing is said of it, nor of one the host
+    // takes inside the box; its time starts again once the box is answered.
+    PartChangeFileTracker boxed(kFile, 5000, 3000);
+    boxed.Appeared(0, 11);
+    boxed.Gone(5);
+    ASSERT_EQ(Names(boxed.WaitsForBox(3005)), std::vector<std::string>{"part-change-box"});
+    EXPECT_TRUE(boxed.WaitsForBox(3205).empty());
+    boxed.Appeared(4000, 11);
+    EXPECT_EQ(Names(boxed.Gone(4001)), std::vector<std::string>{"file-gone"});
+    boxed.BoxAnswered(6000);
+    EXPECT_FALSE(boxed.OutcomeDue(8999));
+    EXPECT_TRUE(boxed.OutcomeDue(9000));
+    boxed.PartNotOpened(9001);
+    EXPECT_FALSE(boxed.OutcomePending());
+    EXPECT_EQ(boxed.ChangesWorked(), 0);
 }
 
 TEST(Timeline, TextKeepsTheRawLineAndJsonIsOneObjectPerLine) {
@@ -259,12 +484,14 @@ TEST(Timeline, TextKeepsTheRawLineAndJsonIsOneObjectPerLine) {
     event.raw = L"DI4300BrevonAddIn: OnFileChanged failed with 0x80070005";
     event.process = 412;
     EXPECT_EQ(TimelineText(L"10:42:07.123", event),
-              L"10:42:07.123  add-in  At a part change, it failed.\r\n"
+              L"10:42:07.123  add-in  PROBLEM At a part change, it failed.\r\n"
               L"                      What to do: Do \"this\".\r\n"
               L"                      Line received from process 412: DI4300BrevonAddIn: "
               L"OnFileChanged failed with 0x80070005\r\n");
-    EXPECT_EQ(TimelineJson(L"10:42:07.123", event),
-              "{\"time\":\"10:42:07.123\",\"source\":\"add-in\",\"event\":\"add-in-failure\","
+    const EventStamp stamp{L"10:42:07.123", L"2027-01-04T09:42:07.123Z", L"STATION-7"};
+    EXPECT_EQ(TimelineJson(stamp, event),
+              "{\"time\":\"10:42:07.123\",\"timestamp\":\"2027-01-04T09:42:07.123Z\","
+              "\"station\":\"STATION-7\",\"source\":\"add-in\",\"event\":\"add-in-failure\","
               "\"problem\":true,\"says\":\"At a part change, it failed.\",\"advice\":\"Do "
               "\\\"this\\\".\",\"raw\":\"DI4300BrevonAddIn: OnFileChanged failed with "
               "0x80070005\",\"process\":412}\r\n");
@@ -277,8 +504,9 @@ TEST(Timeline, TextKeepsTheRawLineAndJsonIsOneObjectPerLine) {
     file.bytes = 11;
     file.afterMilliseconds = 12;
     EXPECT_EQ(TimelineText(L"10:42:07.135", file), L"10:42:07.135  file    Went.\r\n");
-    EXPECT_EQ(TimelineJson(L"10:42:07.135", file),
-              "{\"time\":\"10:42:07.135\",\"source\":\"file\",\"event\":\"file-gone\","
+    EXPECT_EQ(TimelineJson({L"10:42:07.135", L"2027-01-04T09:42:07.135Z", L"S"}, file),
+              "{\"time\":\"10:42:07.135\",\"timestamp\":\"2027-01-04T09:42:07.135Z\","
+              "\"station\":\"S\",\"source\":\"file\",\"event\":\"file-gone\","
               "\"problem\":false,\"says\":\"Went.\",\"advice\":\"\",\"path\":"
               "\"C:\\\\Orvanis\\\\Armdata\\\\Brevon.txt\",\"bytes\":11,\"afterMs\":12}\r\n");
 }

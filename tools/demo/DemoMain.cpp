@@ -1,8 +1,8 @@
 // The demo host: the Brevon add-in loaded as PowerINSPECT loads it, in the stand-in host, with
 // the arm software naming parts. Prints what the host sees as it happens.
 //
-//   BrevonDemoHost [--first-run] [--no-registry-entry] [--interactive] [--parts DIR]
-//                  [--pictures DIR]
+//   BrevonDemoHost [--first-run] [--no-registry-entry] [--interactive [--answer-boxes]]
+//                  [--parts DIR] [--pictures DIR]
 #include <windows.h>
 
 #include <cstdio>
@@ -30,13 +30,14 @@ using namespace brevon::demo;
 constexpr wchar_t kDefaultParts[] = L"C:\\Demo\\Parts";
 
 constexpr char kUsage[] =
-    "usage: BrevonDemoHost [--first-run] [--no-registry-entry] [--interactive] [--parts DIR]\n"
-    "                      [--pictures DIR]\n"
+    "usage: BrevonDemoHost [--first-run] [--no-registry-entry] [--interactive [--answer-boxes]]\n"
+    "                      [--parts DIR] [--pictures DIR]\n"
     "  --first-run          the parts directory is missing: expect its box and the dialog,\n"
     "                       and choose DIR there\n"
     "  --no-registry-entry  the arm software's registry entry is missing: expect its box\n"
     "  --interactive        no script: the host runs until its window is closed or Ctrl+C,\n"
     "                       and the user answers the boxes\n"
+    "  --answer-boxes       with --interactive: press OK in each box as a user would\n"
     "  --parts DIR          the parts directory (default C:\\Demo\\Parts)\n"
     "  --pictures DIR       keep a PNG of the first box of each kind and of the dialog\n";
 
@@ -46,6 +47,7 @@ struct Options {
     bool firstRun = false;
     bool registryEntry = true;
     bool interactive = false;
+    bool answerBoxes = false;
     std::wstring parts = kDefaultParts;
     std::wstring pictures;
 };
@@ -60,6 +62,8 @@ std::optional<Options> Parse(int argc, wchar_t** argv) {
             options.registryEntry = false;
         } else if (argument == L"--interactive") {
             options.interactive = true;
+        } else if (argument == L"--answer-boxes") {
+            options.answerBoxes = true;
         } else if (argument == L"--parts" && i + 1 < argc) {
             options.parts = argv[++i];
         } else if (argument == L"--pictures" && i + 1 < argc) {
@@ -119,8 +123,9 @@ int Run(const Options& options) {
     Transcript transcript;
     brevon::testing::Journal journal;
     transcript.Heading(L"The Brevon add-in in the stand-in host");
-    const WindowWatcher watcher(transcript, journal,
-                                {!options.interactive, options.parts, options.pictures});
+    const WindowWatcher watcher(
+        transcript, journal,
+        {!options.interactive || options.answerBoxes, options.parts, options.pictures});
     DemoHost host(transcript, journal);
     try {
         host.Create();

@@ -46,8 +46,35 @@ constexpr wchar_t kArmKey[] = L"Software\\Tarvik\\Orvanis\\2.2\\General";
 constexpr wchar_t kSettingKey[] =
     L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn\\General";
 constexpr wchar_t kPartChangeFile[] = L"C:\\Orvanis\\Armdata\\Brevon.txt";
+constexpr wchar_t kPackageRecordKey[] = L"Software\\Brevon";
 constexpr wchar_t kOtherFolder[] = L"C:\\Elsewhere";
 constexpr wchar_t kOtherAddIn[] = L"C:\\Elsewhere\\DI4300BrevonAddIn.dll";
+// Where a package may have put the add-in while the check is run from another folder.
+constexpr wchar_t kMovedFolder[] = L"C:\\Programs";
+constexpr wchar_t kMovedAddIn[] = L"C:\\Programs\\DI4300BrevonAddIn.dll";
+constexpr wchar_t kUnreachedParts[] = L"\\\\192.0.2.1\\parts\\Inspection";
+
+// Wine reaches \\server\share at dosdevices\unc\server\share of its prefix: a share there is
+// a server that answers, one missing a server not reached.
+std::wstring ShareFolder(const wchar_t* server) {
+    wchar_t prefix[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH);
+    std::wstring folder = L"Z:" + std::wstring(prefix) + L"/dosdevices/unc/" + server;
+    for (wchar_t& character : folder)
+        if (character == L'/') character = L'\\';
+    return folder;
+}
+void MakeShare(const wchar_t* server, const wchar_t* share) {
+    const std::wstring unc = ShareFolder(L"");
+    CreateDirectoryW(unc.c_str(), nullptr);
+    CreateDirectoryW(ShareFolder(server).c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryW((ShareFolder(server) + L"\\" + share).c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+}
+void RemoveShare(const wchar_t* server, const wchar_t* share) {
+    RemoveDirectoryW((ShareFolder(server) + L"\\" + share).c_str());
+    RemoveDirectoryW(ShareFolder(server).c_str());
+}
 
 std::wstring WindowsPath(std::wstring path) {
     if (path.empty() || path.front() != L'/') return path;
@@ -240,8 +267,32 @@ std::string JsonEscaped(const std::string& text) {
     return out;
 }
 
-void ExpectLine(const std::string& text, const std::string& json, const Line& line) {
+// The report's lines as they were before it broke them to fit its width: a line that starts
+// with spaces, other than a "What to do" line, continues the one above.
+std::string Unwrapped(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const std::size_t words = line.find_first_not_of(' ');
+        if (words > 0 && words != std::string::npos &&
+            line.rfind("         What to do: ", 0) != 0 && out.size() >= 2) {
+            out.resize(out.size() - 2);
+            out += ' ' + line.substr(words);
+        } else {
+            out += line;
+        }
+        out += "\r\n";
+        start = end + 2;
+    }
+    return out;
+}
+
+void ExpectLine(const std::string& wrapped, const std::string& json, const Line& line) {
     SCOPED_TRACE(line.name);
+    const std::string text = Unwrapped(wrapped);
     const std::string mark = line.mark;
     bool found = false;
     std::size_t start = 0;
@@ -277,13 +328,15 @@ void DeleteTree(HKEY root, const wchar_t* parent, const wchar_t* name, REGSAM vi
     RegCloseKey(key);
 }
 
-// A station in order: the add-in installed beside the check and registered, the arm
-// software's entry and folders, a parts directory with one part.
+// A station in order: the add-in installed beside the check and registered, with the
+// package's record of where it put it, the arm software's entry and folders, a parts
+// directory with one part.
 void MakeStationInOrder() {
     CreateDirectoryW(kInstallFolder, nullptr);
     ASSERT_TRUE(CopyFileW(gAddInSource.c_str(), kAddIn, FALSE));
     ASSERT_TRUE(CopyFileW(gCheckSource.c_str(), kCheck, FALSE));
     ASSERT_EQ(CallRegistration("DllRegisterServer"), S_OK);
+    SetText(HKEY_LOCAL_MACHINE, kPackageRecordKey, L"AddIn", kAddIn);
     SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", L"C:\\Orvanis");
     CreateDirectoryW(L"C:\\Orvanis", nullptr);
     CreateDirectoryW(L"C:\\Orvanis\\Armdata", nullptr);
@@ -297,6 +350,10 @@ void ClearStation() {
     CallRegistration("DllUnregisterServer");
     DeleteFileW(kAddIn);
     DeleteFileW(kOtherAddIn);
+    DeleteFileW(kMovedAddIn);
+    RemoveShare(L"192.0.2.1", L"parts");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPackageRecordKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPackageRecordKey);
     SetFileAttributesW(kPartChangeFile, FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(kPartChangeFile);
     RemoveDirectoryW(kPartChangeFile);
@@ -323,7 +380,15 @@ struct StationCase {
     const wchar_t* arguments;
     DWORD exitStatus;
     std::vector<Line> lines;
+    // Checks that must not say ok here: a line above them found what they depend on missing.
+    std::vector<const char*> notOk{};
 };
+
+// No line of `name` says ok, in the JSON (which has every line the text has).
+void ExpectNotOk(const std::string& json, const char* name) {
+    const std::string ok = std::string("{\"name\":\"") + name + "\",\"ok\":true,\"note\":false,";
+    EXPECT_EQ(json.find(ok), std::string::npos) << name << " says ok in\n" << json;
+}
 
 const Line kAllOk[] = {
     {"ok", "add-in-registration", "The add-in is registered: DI4300BrevonAddIn.cBrevon"},
@@ -350,12 +415,18 @@ std::vector<StationCase> Cases() {
          [] { ASSERT_EQ(CallRegistration("DllUnregisterServer"), S_OK); },
          L"",
          1,
-         {{"PROBLEM", "add-in-registration", "The add-in is not registered on this station"}}},
+         {{"PROBLEM", "add-in-registration", "The add-in is not registered on this station"},
+          {"note", "part-change-file",
+           "The add-in would watch C:\\Orvanis\\Armdata\\Brevon.txt, but it cannot be loaded "
+           "(see above): nothing takes a part-change file there now."}},
+         {"part-change-file"}},
         {"server file gone",
          [] { ASSERT_TRUE(DeleteFileW(kAddIn)); },
          L"",
          1,
-         {{"PROBLEM", "add-in-file", "Brevon\\DI4300BrevonAddIn.dll is missing"}}},
+         {{"PROBLEM", "add-in-file", "Brevon\\DI4300BrevonAddIn.dll is missing"},
+          {"note", "part-change-file", "but it cannot be loaded (see above)"}},
+         {"part-change-file"}},
         {"add-in not signed",
          [] { ASSERT_TRUE(CopyFileW(gUnsignedAddInSource.c_str(), kAddIn, FALSE)); },
          L"",
@@ -392,7 +463,18 @@ std::vector<StationCase> Cases() {
          [] { SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", L"D:\\Gone"); },
          L"",
          1,
-         {{"PROBLEM", "arm-software-folder", "D:\\Gone does not exist"}}},
+         {{"PROBLEM", "arm-software-folder", "D:\\Gone does not exist"},
+          {"note", "part-change-file",
+           "The add-in would watch D:\\Gone\\Armdata\\Brevon.txt, but that folder is not there "
+           "(see above): no part change reaches the add-in."}},
+         {"part-change-file", "armdata-rights"}},
+        {"Armdata folder missing",
+         [] { ASSERT_TRUE(RemoveDirectoryW(L"C:\\Orvanis\\Armdata")); },
+         L"",
+         1,
+         {{"PROBLEM", "arm-software-folder", "has no Armdata folder"},
+          {"note", "part-change-file", "but that folder is not there (see above)"}},
+         {"part-change-file", "armdata-rights"}},
         {"read-only part-change file",
          [] {
              WriteFile(kPartChangeFile, "PART:P100\r\n");
@@ -400,7 +482,12 @@ std::vector<StationCase> Cases() {
          },
          L"",
          1,
-         {{"PROBLEM", "part-change-file", "is read-only"}}},
+         {{"PROBLEM", "part-change-file", "is read-only"},
+          {"note", "armdata-rights",
+           "may create, read and delete files in C:\\Orvanis\\Armdata (from the folder's "
+           "security, for the waiting part-change file), but the waiting part-change file is "
+           "read-only (see above): the add-in cannot delete that one."}},
+         {"armdata-rights"}},
         {"part-change file waiting",
          [] { WriteFile(kPartChangeFile, "PART:P100\r\n"); },
          L"",
@@ -510,6 +597,86 @@ std::vector<StationCase> Cases() {
           {"note", "add-in-file", "not the one installed with it ("},
           {"note", "add-in-file",
            "\\Brevon\\DI4300BrevonAddIn.dll): the package does not manage that file"}}},
+        {"the add-in where the package put it, the check run from another folder",
+         [] {
+             CallRegistration("DllUnregisterServer");
+             ASSERT_TRUE(DeleteFileW(kAddIn));
+             CreateDirectoryW(kMovedFolder, nullptr);
+             ASSERT_TRUE(CopyFileW(gAddInSource.c_str(), kMovedAddIn, FALSE));
+             ASSERT_EQ(CallRegistration(kMovedAddIn, "DllRegisterServer"), S_OK);
+             SetText(HKEY_LOCAL_MACHINE, kPackageRecordKey, L"AddIn", kMovedAddIn);
+         },
+         L"",
+         0,
+         {{"ok", "add-in-file",
+           "The add-in file C:\\Programs\\DI4300BrevonAddIn.dll is there, version "},
+          {"ok", "add-in-file",
+           ", the one installed with this check, where the package recorded it."}}},
+        {"the per-user package's record",
+         [] {
+             RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPackageRecordKey);
+             SetText(HKEY_CURRENT_USER, kPackageRecordKey, L"AddIn", kAddIn);
+         },
+         L"",
+         0,
+         {{"ok", "add-in-file",
+           "the one installed with this check, where the package recorded it."}}},
+        {"no package's record: the add-in beside the check stands for the installed one",
+         [] { RegDeleteTreeW(HKEY_LOCAL_MACHINE, kPackageRecordKey); },
+         L"",
+         0,
+         {{"ok", "add-in-file", "the one installed with this check."}}},
+        {"parts directory on a server not reached",
+         [] { SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", kUnreachedParts); },
+         L"",
+         1,
+         {{"PROBLEM", "parts-directory", "Parts directory of user "},
+          {"PROBLEM", "parts-directory",
+           ": \\\\192.0.2.1\\parts\\Inspection (its setting) is on the network share "
+           "\\\\192.0.2.1\\parts, and the server 192.0.2.1 was not reached ("}},
+         {"parts-directory-answer"}},
+        {"a part on a server not reached",
+         [] { SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", kUnreachedParts); },
+         L"--part P100",
+         1,
+         {{"PROBLEM", "part",
+           "Part \"P100\": whether its document \\\\192.0.2.1\\parts\\Inspection\\P100\\P100.pwi "
+           "exists is not known: the server of the parts directory "
+           "\\\\192.0.2.1\\parts\\Inspection was not reached (see above)."}}},
+        {"parts directory missing on a server that answers",
+         [] {
+             MakeShare(L"192.0.2.1", L"parts");
+             SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", kUnreachedParts);
+         },
+         L"",
+         1,
+         {{"PROBLEM", "parts-directory",
+           ": \\\\192.0.2.1\\parts\\Inspection (its setting) does not exist."},
+          {"ok", "parts-directory-answer", "answered in"}}},
+        {"a profile that never used the add-in, among every user's",
+         [] {
+             RegDeleteTreeW(HKEY_CURRENT_USER,
+                            L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn");
+         },
+         L"--all-users",
+         0,
+         {{"note", "parts-directory",
+           "C:\\Ruza\\Parts\\ (no setting stored: the default) does not exist: that user has not "
+           "used the add-in yet."}}},
+        {"the same profile checked as the user at the station",
+         [] {
+             RegDeleteTreeW(HKEY_CURRENT_USER,
+                            L"Software\\VB and VBA Program Settings\\DI4300BrevonAddIn");
+         },
+         L"",
+         1,
+         {{"PROBLEM", "parts-directory",
+           "C:\\Ruza\\Parts\\ (no setting stored: the default) does not exist."}}},
+        {"a profile whose stored parts directory is missing, among every user's",
+         [] { SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", L"C:\\Nowhere"); },
+         L"--all-users",
+         1,
+         {{"PROBLEM", "parts-directory", "C:\\Nowhere (its setting) does not exist."}}},
         {"scripting runtime unregistered",
          [] { ASSERT_EQ(CallScriptingRuntime("DllUnregisterServer"), S_OK); },
          L"",
@@ -545,6 +712,7 @@ void ExpectReports(const std::vector<StationCase>& cases) {
         EXPECT_EQ(text.exitStatus, c.exitStatus) << text.output;
         EXPECT_EQ(json.exitStatus, c.exitStatus) << json.output;
         for (const Line& line : c.lines) ExpectLine(text.output, json.output, line);
+        for (const char* name : c.notOk) ExpectNotOk(json.output, name);
     }
 }
 
@@ -573,6 +741,34 @@ std::vector<StationCase> CasesOf64BitWindows() {
            "= \"C:\\Orvanis\". Found in the registry's 64-bit view: the 32-bit view, where the "
            "add-in looks first, has no such key."},
           {"ok", "arm-software-folder", "C:\\Orvanis and its Armdata folder exist"}}},
+        {"the 32-bit key without its value, the value in the 64-bit view",
+         [] {
+             RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik");
+             HKEY key = nullptr;
+             ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kArmKey, 0, nullptr, 0, KEY_SET_VALUE,
+                                       nullptr, &key, nullptr),
+                       ERROR_SUCCESS);
+             RegCloseKey(key);
+             SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", L"C:\\Orvanis", REG_SZ,
+                     KEY_WOW64_64KEY);
+         },
+         L"",
+         1,
+         {{"PROBLEM", "arm-software-entry",
+           "has no value \"Directory\". Found in the registry's 32-bit view. The registry's "
+           "64-bit view holds it, \"Directory\" = \"C:\\Orvanis\" (REG_SZ): the add-in does not "
+           "use it, since it takes the key of the 32-bit view."}}},
+        {"each view with a folder of its own",
+         [] {
+             SetText(HKEY_LOCAL_MACHINE, kArmKey, L"Directory", L"D:\\Orvanis64", REG_SZ,
+                     KEY_WOW64_64KEY);
+         },
+         L"",
+         0,
+         {{"ok", "arm-software-entry",
+           "= \"C:\\Orvanis\". Found in the registry's 32-bit view. The registry's 64-bit view "
+           "holds another value, \"Directory\" = \"D:\\Orvanis64\" (REG_SZ): the add-in does not "
+           "use it"}}},
         {"the arm software's entry in neither view",
          [] { RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\Tarvik"); },
          L"",
@@ -617,7 +813,8 @@ TEST_F(StationCheck, NamesThePlatformInItsFirstLineAndInJson) {
                                      : "32-bit Windows";
     const CheckRun text = RunCheck(L"");
     const CheckRun json = RunCheck(L"--json");
-    const std::string first = text.output.substr(0, text.output.find("\r\n"));
+    const std::string unwrapped = Unwrapped(text.output);
+    const std::string first = unwrapped.substr(0, unwrapped.find("\r\n"));
     EXPECT_NE(first.find(" (" + platform + "), as "), std::string::npos) << first;
     EXPECT_NE(json.output.find(",\"platform\":\"" + platform + "\","), std::string::npos)
         << json.output;
@@ -676,42 +873,169 @@ TEST_F(StationCheck, EndsEachLineWithOneCrLfInAPipeAndInAFile) {
 TEST_F(StationCheck, TellsHowLongThePartsDirectoryTakesToAnswer) {
     const struct {
         const char* server;
+        const wchar_t* directory;
+        const char* slowPath;      // the Unix path's piece the slow server holds up
         const char* milliseconds;  // for each question about the path; empty: never
+        const wchar_t* arguments;
         DWORD exitStatus;
-        Line line;
+        std::vector<Line> lines;
     } cases[] = {
         {"slow",
+         L"C:\\Asleep\\Parts",
+         "/Asleep/Parts",
          "1100",
+         L"",
          0,
-         {"note", "parts-directory-answer", "The parts directory C:\\Asleep\\Parts took "}},
+         {{"note", "parts-directory-answer", "The parts directory C:\\Asleep\\Parts took "}}},
         {"not answering",
+         L"C:\\Asleep\\Parts",
+         "/Asleep/Parts",
          "",
+         L"",
          1,
-         {"PROBLEM", "parts-directory-answer",
-          "The parts directory C:\\Asleep\\Parts did not answer within 5.0 s"}},
+         {{"PROBLEM", "parts-directory-answer",
+           "The parts directory C:\\Asleep\\Parts did not answer within 5.0 s"}}},
+        {"not answering, asked for a part",
+         L"C:\\Asleep\\Parts",
+         "/Asleep/Parts",
+         "",
+         L"--part P100",
+         1,
+         {{"PROBLEM", "parts-directory-answer", "did not answer within 5.0 s"},
+          {"PROBLEM", "part",
+           "Part \"P100\": whether its document C:\\Asleep\\Parts\\P100\\P100.pwi exists is "
+           "not known: the parts directory C:\\Asleep\\Parts did not answer (see above)."}}},
+        {"a network server not answering",
+         kUnreachedParts,
+         "/unc/192.0.2.1/",
+         "",
+         L"",
+         1,
+         {{"PROBLEM", "parts-directory-answer",
+           "The parts directory \\\\192.0.2.1\\parts\\Inspection did not answer within 5.0 s: "
+           "the server 192.0.2.1 was not reached: at every part change the host waits for it"}}},
     };
     CreateDirectoryW(L"C:\\Asleep", nullptr);
     CreateDirectoryW(L"C:\\Asleep\\Parts", nullptr);
-    SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", L"C:\\Asleep\\Parts");
+    MakeShare(L"192.0.2.1", L"parts");
+    CreateDirectoryW((ShareFolder(L"192.0.2.1") + L"\\parts\\Inspection").c_str(), nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);
+        SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", c.directory);
         // Nothing in this process looks at the folder while the server is slow.
-        WriteFile(gSlowPathsSettings, std::string("/Asleep/Parts\n") + c.milliseconds + "\n");
-        const CheckRun text = RunCheck(L"");
-        const CheckRun json = RunCheck(L"--json");
+        WriteFile(gSlowPathsSettings, std::string(c.slowPath) + "\n" + c.milliseconds + "\n");
+        const CheckRun text = RunCheck(c.arguments);
+        const CheckRun json = RunCheck(std::wstring(c.arguments) + L" --json");
         DeleteFileW(gSlowPathsSettings.c_str());
         EXPECT_EQ(text.exitStatus, c.exitStatus) << text.output;
         EXPECT_EQ(json.exitStatus, c.exitStatus) << json.output;
-        ExpectLine(text.output, json.output, c.line);
+        for (const Line& line : c.lines) ExpectLine(text.output, json.output, line);
     }
+    RemoveDirectoryW((ShareFolder(L"192.0.2.1") + L"\\parts\\Inspection").c_str());
     RemoveDirectoryW(L"C:\\Asleep\\Parts");
     RemoveDirectoryW(L"C:\\Asleep");
 }
 
-TEST_F(StationCheck, RefusesArgumentsItDoesNotKnow) {
-    const CheckRun run = RunCheck(L"--frobnicate");
-    EXPECT_EQ(run.exitStatus, 2u);
-    EXPECT_NE(run.output.find("Usage: BrevonCheck"), std::string::npos) << run.output;
+// The check's standard output and its standard error apart, each into a file of its own.
+struct SeparateRun {
+    DWORD exitStatus = 99;
+    std::string output;
+    std::string errors;
+};
+SeparateRun RunCheckSeparatingErrors(const std::wstring& arguments) {
+    const wchar_t* const names[] = {L"C:\\out.txt", L"C:\\err.txt"};
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE files[2] = {};
+    for (int index = 0; index < 2; ++index)
+        files[index] = CreateFileW(names[index], GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    SeparateRun run;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = files[0];
+    startup.hStdError = files[1];
+    PROCESS_INFORMATION process{};
+    std::wstring commandLine = L"\"" + std::wstring(kCheck) + L"\" " + arguments;
+    if (CreateProcessW(kCheck, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &process)) {
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &run.exitStatus);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    std::string* const texts[] = {&run.output, &run.errors};
+    for (int index = 0; index < 2; ++index) {
+        CloseHandle(files[index]);
+        const HANDLE reader = CreateFileW(names[index], GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(reader, buffer, sizeof buffer, &read, nullptr) && read > 0)
+            texts[index]->append(buffer, read);
+        CloseHandle(reader);
+        DeleteFileW(names[index]);
+    }
+    return run;
+}
+
+// A mistyped option must not put anything into the file a fleet collects from the output.
+TEST_F(StationCheck, NamesAnOptionItDoesNotKnowOnItsErrorsAndHelpsOnItsOutput) {
+    const struct {
+        const wchar_t* arguments;
+        DWORD exitStatus;
+        const char* output;  // a piece of it; empty: nothing at all
+        const char* errors;
+    } cases[] = {
+        {L"--all-user", 2, "", "unknown option \"--all-user\""},
+        {L"--json --frobnicate", 2, "", "unknown option \"--frobnicate\""},
+        {L"--part", 2, "", "--part needs a part name"},
+        {L"--watch --all-users", 2, "", "do not go with --watch"},
+        {L"--help", 0, "Usage: BrevonCheck", ""},
+    };
+    for (const auto& c : cases) {
+        const SeparateRun run = RunCheckSeparatingErrors(c.arguments);
+        SCOPED_TRACE(run.output + run.errors);
+        EXPECT_EQ(run.exitStatus, c.exitStatus);
+        if (*c.output)
+            EXPECT_NE(run.output.find(c.output), std::string::npos);
+        else
+            EXPECT_EQ(run.output, "");
+        if (*c.errors)
+            EXPECT_NE(run.errors.find(c.errors), std::string::npos);
+        else
+            EXPECT_EQ(run.errors, "");
+    }
+}
+
+// For a fleet: when the report was made, and whose each per-user line is.
+TEST_F(StationCheck, JsonCarriesTheTimeOfTheRunAndTheUserOfEachProfileLine) {
+    for (const wchar_t* arguments : {L"--json", L"--json --all-users"}) {
+        const CheckRun run = RunCheck(arguments);
+        SCOPED_TRACE(run.output);
+        const std::size_t time = run.output.find(",\"time\":\"");
+        ASSERT_NE(time, std::string::npos);
+        const std::string stamp = run.output.substr(time + 9, 20);
+        EXPECT_EQ(stamp.size(), 20u);
+        for (std::size_t at = 0; at < stamp.size(); ++at) {
+            const char expected = std::string("0000-00-00T00:00:00Z")[at];
+            if (expected == '0')
+                EXPECT_TRUE(stamp[at] >= '0' && stamp[at] <= '9') << stamp;
+            else
+                EXPECT_EQ(stamp[at], expected) << stamp;
+        }
+        for (const char* name : {"parts-directory", "parts-directory-answer"}) {
+            const std::size_t line = run.output.find(std::string("{\"name\":\"") + name + "\"");
+            ASSERT_NE(line, std::string::npos) << name;
+            const std::string object = run.output.substr(line, run.output.find('}', line) - line);
+            EXPECT_NE(object.find(",\"userName\":\""), std::string::npos) << object;
+            EXPECT_NE(object.find(",\"userSid\":\"S-1-5-21-"), std::string::npos) << object;
+        }
+        const std::size_t entry = run.output.find("{\"name\":\"arm-software-entry\"");
+        ASSERT_NE(entry, std::string::npos);
+        EXPECT_EQ(run.output.substr(entry, run.output.find('}', entry) - entry).find("userName"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Machine.h"
 #include "TestProgram.h"
 #include "platform/win32/com/Unique.h"
+#include "platform/win32/com/Wow64.h"
 
 namespace brevon::integration {
 namespace {
@@ -51,7 +52,30 @@ std::wstring FromUtf8(const std::string& text) {
     return wide;
 }
 
-// The check's text report, as a technician's redirected output holds it.
+// The report's lines as they were before it broke them to fit its width: a line that starts
+// with spaces, other than a "What to do" line, continues the one above.
+std::wstring Unwrapped(const std::wstring& text) {
+    std::wstring out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(L"\r\n", start);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring line = text.substr(start, end - start);
+        const std::size_t words = line.find_first_not_of(L' ');
+        if (words > 0 && words != std::wstring::npos &&
+            line.rfind(L"         What to do: ", 0) != 0 && out.size() >= 2) {
+            out.resize(out.size() - 2);
+            out += L' ' + line.substr(words);
+        } else {
+            out += line;
+        }
+        out += L"\r\n";
+        start = end + 2;
+    }
+    return out;
+}
+
+// The check's text report, as a technician's redirected output holds it, unwrapped.
 std::wstring RunStationCheck(const std::wstring& arguments = L"") {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     win32::UniqueHandle readEnd;
@@ -77,7 +101,7 @@ std::wstring RunStationCheck(const std::wstring& arguments = L"") {
     while (ReadFile(readEnd.Get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
         output.append(buffer, read);
     WaitForSingleObject(child.Get(), 60000);
-    return FromUtf8(output);
+    return Unwrapped(FromUtf8(output));
 }
 
 // The folder of the check's arm-software-entry line (`... = "folder".`, on 64-bit Windows
@@ -140,6 +164,50 @@ TEST_F(CheckAgreement, TheCheckReportsTheArmFolderWhosePartChangeFileTheAddInWat
         else
             EXPECT_EQ(watched, L"") << report;
     }
+}
+
+// On 64-bit Windows: the view whose folder the add-in watches is the one the check reports, and
+// the check names what the other view holds that the add-in does not use.
+TEST_F(CheckAgreement, TheCheckTellsWhichRegistryViewTheAddInTakesTheArmFolderFrom) {
+    if (!win32::RunsInThe32BitLayer()) GTEST_SKIP() << "32-bit Windows has one view";
+    const struct {
+        const char* what;
+        const wchar_t* folder32;  // nullptr: no key; empty: the key without its value
+        const wchar_t* folder64;
+        const wchar_t* says;  // a piece of the check's arm-software-entry line
+    } cases[] = {
+        {"the 64-bit view only", nullptr, L"C:\\Arm64", L"Found in the registry's 64-bit view"},
+        {"the 32-bit key without its value, the value in the 64-bit view", L"", L"C:\\Arm64",
+         L"has no value \"Directory\". Found in the registry's 32-bit view. The registry's 64-bit "
+         L"view holds it, \"Directory\" = \"C:\\Arm64\" (REG_SZ): the add-in does not use it"},
+        {"each view a folder of its own", L"C:\\Arm", L"C:\\Arm64",
+         L"holds another value, \"Directory\" = \"C:\\Arm64\" (REG_SZ): the add-in does not use "
+         L"it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveArmKey();
+        if (c.folder32 && *c.folder32) {
+            ASSERT_NO_FATAL_FAILURE(SetArmDirectory(c.folder32, RegistryView::Bits32));
+        } else if (c.folder32) {
+            win32::UniqueKey key;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kArmKey, 0, nullptr, 0,
+                                      KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, key.Put(), nullptr),
+                      ERROR_SUCCESS);
+        }
+        ASSERT_NO_FATAL_FAILURE(SetArmDirectory(c.folder64, RegistryView::Bits64));
+        Connect();
+        const std::wstring watched = BvnPath();
+        Disconnect();
+        const std::wstring report = RunStationCheck();
+        EXPECT_NE(report.find(c.says), std::wstring::npos) << report;
+        const std::optional<std::wstring> folder = ReportedArmFolder(report);
+        if (folder)
+            EXPECT_EQ(*folder + L"\\Armdata\\Brevon.txt", watched) << report;
+        else
+            EXPECT_EQ(watched, L"") << report;
+    }
+    RemoveArmKey();
 }
 
 TEST_F(CheckAgreement, TheCheckNamesTheDocumentTheAddInOpensForEachSetting) {

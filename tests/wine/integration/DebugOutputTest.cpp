@@ -84,6 +84,31 @@ TEST_F(DebugOutputTest, APartChangeThatFailsIsReportedOnceWithWhereItWasRaised) 
     EXPECT_EQ(Disconnect(), S_OK);
 }
 
+// A named part that opens nothing is no failed call, but it is told, once, with the reason.
+TEST_F(DebugOutputTest, APartThatOpensNothingIsToldOnce) {
+    const struct {
+        const char* content;
+        const wchar_t* line;
+    } rows[] = {
+        {"PART:P999\r\n",
+         L"DI4300BrevonAddIn: part P999 not opened: no document C:\\Parts\\P999\\P999.pwi\n"},
+        {"PART:..\\P100\r\n",
+         L"DI4300BrevonAddIn: part ..\\P100 not opened: its document leads out of the parts "
+         L"directory: C:\\Parts\\..\\P100\\..\\P100.pwi\n"},
+        {"PART:P\nQ\r\n",
+         L"DI4300BrevonAddIn: part P?Q not opened: no document C:\\Parts\\P?Q\\P?Q.pwi\n"},
+    };
+    ASSERT_EQ(Connect(), S_OK);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.content);
+        ClearLines();
+        ASSERT_TRUE(World().NamePart(row.content));
+        faults::ExpectEventsAnswered(S_OK);
+        EXPECT_EQ(Lines(), std::vector<std::wstring>{row.line});
+    }
+    EXPECT_EQ(Disconnect(), S_OK);
+}
+
 TEST_F(DebugOutputTest, WhatSucceedsWritesNothing) {
     ASSERT_EQ(Connect(), S_OK);
     ASSERT_TRUE(World().NamePart("PART:P100\r\n"));

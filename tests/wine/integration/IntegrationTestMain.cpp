@@ -1,5 +1,6 @@
 // The add-in DLL with the stand-in host under Wine:
-//   brevon_integration_tests <DI4300BrevonAddIn.dll> [<BrevonCheck.exe>] [gtest options]
+//   brevon_integration_tests <DI4300BrevonAddIn.dll> [<BrevonCheck.exe> [<slow-paths.conf>]]
+//                            [gtest options]
 // The tests run in one single-threaded apartment, as the host's user interface does.
 #include <windows.h>
 
@@ -22,6 +23,7 @@ namespace {
 
 std::wstring moduleFile;
 std::wstring checkFile;
+std::wstring slowPathsFile;
 
 }  // namespace
 
@@ -33,6 +35,10 @@ const std::wstring& StationCheckFile() {
     return checkFile;
 }
 
+const std::wstring& SlowPathsSettingsFile() {
+    return slowPathsFile;
+}
+
 }  // namespace brevon::integration
 
 int wmain(int argc, wchar_t** argv) {
@@ -41,14 +47,15 @@ int wmain(int argc, wchar_t** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the cases needs no module.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    if (argc != 2 && argc != 3) {
-        std::fprintf(
-            stderr,
-            "usage: brevon_integration_tests <DI4300BrevonAddIn.dll> [<BrevonCheck.exe>]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr,
+                     "usage: brevon_integration_tests <DI4300BrevonAddIn.dll> [<BrevonCheck.exe> "
+                     "[<slow-paths.conf>]]\n");
         return 2;
     }
     brevon::integration::moduleFile = brevon::testing::WindowsPath(argv[1]);
-    if (argc == 3) brevon::integration::checkFile = brevon::testing::WindowsPath(argv[2]);
+    if (argc >= 3) brevon::integration::checkFile = brevon::testing::WindowsPath(argv[2]);
+    if (argc == 4) brevon::integration::slowPathsFile = brevon::testing::WindowsPath(argv[3]);
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
     int status = 0;
     {

@@ -8,5 +8,8 @@ namespace brevon::integration {
 const std::wstring& AddInModuleFile();
 // BrevonCheck.exe's Windows path, when the command line names it; else empty.
 const std::wstring& StationCheckFile();
+// The settings file of the slow file server that the test's Wine processes preload
+// (tests/wine/check/SlowPaths.c), when the command line names it; else empty.
+const std::wstring& SlowPathsSettingsFile();
 
 }  // namespace brevon::integration
