@@ -86,6 +86,7 @@ void cBrevon::FW_OnFileChanged(std::int32_t) {
             Held(pHostApp)->RunCommand(kFirstCommand);
             Held(pHostApp)->RunCommand(kSecondCommand);
         });
+        ports_.diagnostics.PartOpened(partName, sPartFilePath);
         return;
     }
 

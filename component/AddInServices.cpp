@@ -5,8 +5,13 @@
 namespace brevon::component {
 
 AddInServices::AddInServices(IUnknown& addInObject)
-    : dialog_(settings_, ModuleFolder(), ModuleInstance()),
-      watchers_(addInObject),
-      addIn_(cBrevon::Ports{boxes_, registry_, settings_, dialog_, fileSystems_, watchers_}) {}
+    : diagnostics_(&events_),
+      dialog_(settings_, ModuleFolder(), ModuleInstance()),
+      fileSystems_(&events_),
+      watchers_(addInObject, &events_),
+      addIn_(cBrevon::Ports{boxes_, registry_, settings_, dialog_, fileSystems_, watchers_,
+                            PlatformFullPaths(), diagnostics_}) {
+    events_.SetPartChangeFile(&addIn_.sBvnPath);
+}
 
 }  // namespace brevon::component

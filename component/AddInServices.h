@@ -5,7 +5,9 @@
 
 #include "addin/cBrevon.h"
 #include "host/win32/FileWatcherAdapter.h"
+#include "platform/win32/DebugOutputDiagnostics.h"
 #include "platform/win32/ScriptingFileSystem.h"
+#include "platform/win32/com/EventLog.h"
 #include "platform/win32/VbSettingsStore.h"
 #include "platform/win32/Win32MessageBoxes.h"
 #include "platform/win32/Win32Registry.h"
@@ -22,8 +24,12 @@ class AddInServices {
     AddInServices& operator=(const AddInServices&) = delete;
 
     cBrevon& AddIn() noexcept { return addIn_; }
+    win32::EventLog& Events() noexcept { return events_; }
 
   private:
+    // First, so that it outlives everything that writes to it.
+    win32::EventLog events_;
+    win32::DebugOutputDiagnostics diagnostics_;
     win32::Win32MessageBoxes boxes_;
     win32::Win32Registry registry_;
     win32::VbSettingsStore settings_;

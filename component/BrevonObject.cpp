@@ -74,7 +74,7 @@ BrevonObject::BrevonObject()
 template <typename Call>
 HRESULT BrevonObject::HostCall(const wchar_t* operation, Call call) noexcept {
     AddRef();
-    const HRESULT status = win32::Boundary(operation, call);
+    const HRESULT status = win32::Boundary(operation, call, &services_->Events());
     Release();
     return status;
 }
@@ -94,9 +94,11 @@ HRESULT BrevonObject::OnConnect(IAddInManager* pAddInManager, VARIANT_BOOL bFirs
 }
 
 HRESULT BrevonObject::OnDisconnect(VARIANT_BOOL bLastTime) noexcept {
-    return HostCall(L"OnDisconnect", [&] {
+    const HRESULT status = HostCall(L"OnDisconnect", [&] {
         services_->AddIn().IPowerSolutionAddIn_OnDisconnect(bLastTime != VARIANT_FALSE);
     });
+    services_->Events().Close();
+    return status;
 }
 
 HRESULT BrevonObject::OnResetUserInterface() noexcept {

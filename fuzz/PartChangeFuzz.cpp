@@ -151,7 +151,8 @@ class ArmRegistry final : public Registry {
     };
 
   public:
-    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring&, RegistryView) override {
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring&, RegistryView,
+                                                     KeyOpenFailure*) override {
         return std::make_unique<Key>();
     }
 };

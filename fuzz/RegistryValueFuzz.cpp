@@ -43,8 +43,12 @@ class ReadRegistry final : public Registry {
 
   public:
     explicit ReadRegistry(Read& read) : read_(read) {}
-    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring&, RegistryView) override {
-        if (read_.keyMissing) return nullptr;
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring&, RegistryView,
+                                                     KeyOpenFailure* failure) override {
+        if (read_.keyMissing) {
+            if (failure) *failure = KeyOpenFailure::NotThere;
+            return nullptr;
+        }
         ++read_.opened;
         return std::make_unique<Key>(read_);
     }

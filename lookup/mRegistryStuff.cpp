@@ -18,9 +18,17 @@ constexpr wchar_t kMissingEntryText[] =
 ArmSoftwareEntryRead ReadArmSoftwareEntry(Registry& registry) {
     ArmSoftwareEntryRead read;
     for (const RegistryView view : {RegistryView::Bits32, RegistryView::Bits64}) {
+        KeyOpenFailure failure = KeyOpenFailure::Refused;
         const std::unique_ptr<RegistryKey> key =
-            registry.OpenLocalMachineKey(kArmSoftwareKey, view);
-        if (!key) continue;
+            registry.OpenLocalMachineKey(kArmSoftwareKey, view, &failure);
+        if (!key) {
+            // A key that is there and refused is not looked for elsewhere: the lookup goes on
+            // as on 32-bit Windows, where there is no other view.
+            if (failure == KeyOpenFailure::NotThere) continue;
+            read.keyRefused = true;
+            read.view = view;
+            return read;
+        }
         read.keyFound = true;
         read.view = view;
         read.folder = key->ReadString(kArmSoftwareDirectoryValue);

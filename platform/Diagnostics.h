@@ -17,6 +17,10 @@ class Diagnostics {
     // A report that cannot be written changes nothing the host sees, so this never fails.
     virtual void PartNotOpened(const std::wstring& partName, const std::wstring& documentPath,
                                UnopenedReason reason) noexcept = 0;
+    // A named part whose document the host opened and ran its commands on: nothing is told
+    // unless the site asked for it.
+    virtual void PartOpened(const std::wstring& /*partName*/,
+                            const std::wstring& /*documentPath*/) noexcept {}
 };
 
 // The platform's writer, shared by every add-in object. Each platform build defines it once;

@@ -20,13 +20,18 @@ class RegistryKey {
     virtual std::optional<std::wstring> ReadString(const std::wstring& valueName) = 0;
 };
 
+// Why a key was not opened: it is not there (nor is the view), or it is there and the open was
+// refused (its rights, or any other failure).
+enum class KeyOpenFailure { NotThere, Refused };
+
 class Registry {
   public:
     virtual ~Registry() = default;
     // Opens a key of HKEY_LOCAL_MACHINE for reading in that view; nothing when the open does
-    // not succeed, or when the platform has no such view.
+    // not succeed, or when the platform has no such view, and then why in *failure when asked.
     virtual std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path,
-                                                             RegistryView view) = 0;
+                                                             RegistryView view,
+                                                             KeyOpenFailure* failure = nullptr) = 0;
 };
 
 }  // namespace brevon

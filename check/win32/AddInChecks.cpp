@@ -3,6 +3,8 @@
 
 #include <oleauto.h>
 
+#include "check/win32/AddInFileRights.h"
+#include "check/win32/CheckAccount.h"
 #include "check/win32/Checks.h"
 #include "check/win32/Signature.h"
 #include "check/win32/StationFacts.h"
@@ -248,7 +250,20 @@ void CheckAddIn(std::vector<CheckResult>& out) {
     out.push_back(ServerFile(serverPath));
     if (!FileExists(serverPath)) return;
     out.push_back(SignatureOf(serverPath));
-    out.push_back(Creation());
+    const AddInFileRightsFinding rights = AddInFileRights(serverPath);
+    if (rights.line) out.push_back(*rights.line);
+    if (rights.doNotLoad) {
+        // Loading it would run whatever an ordinary user put there with this check's rights.
+        out.push_back({"add-in-creation", Outcome::Note,
+                       L"The add-in was not loaded by this check: others than administrators "
+                       L"can change its file, and this check runs " +
+                           std::wstring(TheCheckAccount().systemAccount ? L"as the system account"
+                                                                        : L"elevated") +
+                           L", whose rights their code would get.",
+                       L"Install the add-in with the package, then run the check again."});
+    } else {
+        out.push_back(Creation());
+    }
     out.push_back(TypeLibrary());
 }
 

@@ -22,6 +22,7 @@
 #include "check/Report.h"
 #include "check/win32/Checks.h"
 #include "check/win32/StationFacts.h"
+#include "check/win32/SystemLibraries.h"
 #include "check/win32/Watch.h"
 #include "identity/Identity.h"
 
@@ -37,8 +38,8 @@ constexpr wchar_t kUsage[] =
     L"  --all-users  the parts directory of every user profile loaded on the station\r\n"
     L"  --part NAME  the document the add-in would open for part NAME, and whether it would\r\n"
     L"               open it\r\n"
-    L"  --watch      a timeline of the add-in's failures and of the part-change file, beside\r\n"
-    L"               the running host, until Ctrl+C or for SECONDS\r\n"
+    L"  --watch      a timeline of each part change beside the running host (taken, worked,\r\n"
+    L"               not opened, failed), until Ctrl+C or for SECONDS\r\n"
     L"  --help       this text\r\n";
 
 struct Options {
@@ -134,6 +135,7 @@ Parsed ParseArguments(int count, wchar_t** arguments) {
 
 int wmain(int count, wchar_t** arguments) {
     using namespace brevon::check;
+    LoadSystemLibrariesFromSystem32Only();
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
     const Parsed parsed = ParseArguments(count, arguments);

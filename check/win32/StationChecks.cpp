@@ -12,8 +12,10 @@
 #include "addin/PartDocumentContainment.h"
 #include "check/PartChangeFileTracker.h"
 #include "check/win32/BoundedQuestion.h"
+#include "check/win32/CheckAccount.h"
 #include "check/win32/Checks.h"
 #include "check/win32/DeeperChecks.h"
+#include "check/win32/ForeignParts.h"
 #include "check/win32/StationFacts.h"
 #include "check/win32/StatusText.h"
 #include "lookup/ArmSoftwareEntry.h"
@@ -138,7 +140,8 @@ CheckResult ArmFolders(const std::wstring& folder) {
 // Held open for writing by someone else: asking to read while refusing others' writing fails.
 bool HeldOpenForWriting(const std::wstring& path) {
     const win32::UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                             OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL | StationFileFlags(), nullptr));
     return !file && GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
@@ -272,11 +275,26 @@ CheckResult PartsDirectory(HKEY userRoot, const ProfileUser& user, bool ofEveryU
             kSettingKey + L".";
         return result;
     }
+    // The directory answered, but one of its part folders may still be on a link to a drive
+    // that does not: the count is asked on a thread of its own too.
+    const auto parts = std::make_shared<std::atomic<int>>(0);
+    const BoundedAnswer counted =
+        AskWithin([parts, directory] { parts->store(PartFoldersWithDocument(directory)); },
+                  kLongestAnswerWait);
+    if (!counted.answered) {
+        result.detail = head + L" exists, but its part folders did not all answer within " +
+                        DurationText(kLongestAnswerWait.count()) +
+                        L": at a part change of such a part the host waits for it.";
+        result.advice =
+            L"Look for a part folder that is a link to another drive or server, and check "
+            L"that drive or server.";
+        return result;
+    }
     result.outcome = Outcome::Ok;
-    const int parts = PartFoldersWithDocument(directory);
+    const int count = parts->load();
     result.detail =
-        head + L" exists and holds " + std::to_wstring(parts) +
-        (parts == 1 ? L" part folder with its document." : L" part folders with their document.");
+        head + L" exists and holds " + std::to_wstring(count) +
+        (count == 1 ? L" part folder with its document." : L" part folders with their document.");
     return result;
 }
 
@@ -292,7 +310,16 @@ CheckResult OfUser(CheckResult result, const ProfileUser& user) {
 void AddPartsDirectory(std::vector<CheckResult>& out, HKEY userRoot, const ProfileUser& user,
                        bool ofEveryUser) {
     win32::VbSettingsStore settings(userRoot);
-    const DirectoryAnswer answer = AskDirectory(LoadPartDirectory(settings), kLongestAnswerWait);
+    const std::wstring directory = LoadPartDirectory(settings);
+    // Another user's path is asked about only where asking reaches no server and no device.
+    if (!user.sid.empty() && user.sid != TheCheckAccount().sid) {
+        if (std::optional<CheckResult> note =
+                NotAskedAbout(directory, HeadOf(userRoot, user), user.account)) {
+            out.push_back(OfUser(std::move(*note), user));
+            return;
+        }
+    }
+    const DirectoryAnswer answer = AskDirectory(directory, kLongestAnswerWait);
     if (answer.ServerNotReached()) {
         out.push_back(OfUser(ServerNotReached(HeadOf(userRoot, user), answer), user));
         return;
@@ -354,6 +381,11 @@ void CheckArmSoftware(std::vector<CheckResult>& out) {
                           !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
                           (attributes & FILE_ATTRIBUTE_READONLY);
     out.push_back(ArmdataRights(folder + kArmDataFolder, path, readOnly));
+    // The line judges the check's own token: say whose that is when it is no host user's.
+    if (TheCheckAccount().systemAccount)
+        out.back().detail +=
+            L" These are the rights of the system account, which runs this check, not of the "
+            L"users who run the host: run BrevonCheck as such a user to judge theirs.";
     if (FileExists(path)) out.push_back(WaitingPartChangeFile(path));
 }
 

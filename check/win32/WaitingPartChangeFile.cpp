@@ -7,6 +7,7 @@
 #include <string>
 
 #include "addin/PartChangeFile.h"
+#include "check/win32/CheckAccount.h"
 #include "check/win32/DeeperChecks.h"
 #include "check/win32/StatusText.h"
 #include "core/Failure.h"
@@ -23,7 +24,7 @@ constexpr DWORD kMostRead = 64 * 1024;
 std::optional<std::string> ReadShared(const std::wstring& path, DWORD& error) {
     const win32::UniqueFile file(CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | StationFileFlags(), nullptr));
     if (!file) {
         error = GetLastError();
         return std::nullopt;

@@ -65,11 +65,12 @@ std::optional<DISPID> DescribedOnFileChangedId(IUnknown& watcher) noexcept {
 class WatcherEventSink final : public EventSink<WatcherEventSink> {
   public:
     WatcherEventSink(FileWatcherEvents& events, IUnknown& keepAlive,
-                     std::optional<DISPID> onFileChanged) noexcept
+                     std::optional<DISPID> onFileChanged, EventLog* log) noexcept
         : EventSink(kFileWatcherEventsIid),
           events_(&events),
           keepAlive_(&keepAlive),
-          onFileChanged_(onFileChanged) {}
+          onFileChanged_(onFileChanged),
+          log_(log) {}
 
     // After this, every event is ignored.
     void Detach() noexcept {
@@ -89,7 +90,8 @@ class WatcherEventSink final : public EventSink<WatcherEventSink> {
             const HRESULT refusal = isOnFileChanged ? DISP_E_BADPARAMCOUNT : DISP_E_MEMBERNOTFOUND;
             ReportFailure(L"OnFileChanged", refusal,
                           isOnFileChanged ? "the event came without its one argument"
-                                          : "a call on the events interface that is no event");
+                                          : "a call on the events interface that is no event",
+                          log_);
             return refusal;
         }
         // The handler does not read the change type, so one that is no number still counts.
@@ -103,7 +105,7 @@ class WatcherEventSink final : public EventSink<WatcherEventSink> {
             const ComPtr<IDispatch> self(this);
             const ComPtr<IUnknown> addIn(keepAlive_);
             events_->OnFileChanged(type);
-        });
+        }, log_);
     }
 
   private:
@@ -113,11 +115,12 @@ class WatcherEventSink final : public EventSink<WatcherEventSink> {
     FileWatcherEvents* events_;
     IUnknown* keepAlive_;
     const std::optional<DISPID> onFileChanged_;
+    EventLog* const log_;
 };
 
 class FileWatcherAdapter final : public FileWatcher {
   public:
-    FileWatcherAdapter(FileWatcherEvents& events, IUnknown& keepAlive) {
+    FileWatcherAdapter(FileWatcherEvents& events, IUnknown& keepAlive, EventLog* log) {
         ComPtr<IUnknown> object;
         Check(CoCreateInstance(kFileWatcherClsid, nullptr, CLSCTX_SERVER, IID_IUnknown,
                                object.PutVoid()));
@@ -127,7 +130,8 @@ class FileWatcherAdapter final : public FileWatcher {
         Check(object.QueryInterface(IID_IConnectionPointContainer, container));
         Check(Require(container).FindConnectionPoint(kFileWatcherEventsIid, point_.Put()));
         Require(point_);
-        sink_ = Make<WatcherEventSink>(events, keepAlive, DescribedOnFileChangedId(*object.Get()));
+        sink_ = Make<WatcherEventSink>(events, keepAlive, DescribedOnFileChangedId(*object.Get()),
+                                       log);
         const HRESULT advised = point_->Advise(sink_.Get(), &cookie_);
         if (FAILED(advised)) {
             sink_->Detach();
@@ -160,7 +164,7 @@ class FileWatcherAdapter final : public FileWatcher {
 }  // namespace
 
 std::unique_ptr<FileWatcher> FileWatcherFactoryAdapter::Create(FileWatcherEvents& events) {
-    return std::make_unique<FileWatcherAdapter>(events, keepAlive_);
+    return std::make_unique<FileWatcherAdapter>(events, keepAlive_, events_);
 }
 
 }  // namespace brevon::win32

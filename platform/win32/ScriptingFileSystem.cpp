@@ -83,7 +83,7 @@ std::shared_ptr<FileSystem> ScriptingFileSystemFactory::Create() {
     FileServicesChoice choice = ChooseFileServices();
     if (!choice.Scripting())
         ReportFailure(L"Creating Scripting.FileSystemObject", choice.scriptingStatus,
-                      "the add-in's own file-system object serves instead");
+                      "the add-in's own file-system object serves instead", events_);
     return std::move(choice.fileSystem);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/FileSystem.h"
+#include "platform/win32/com/EventLog.h"
 
 namespace brevon::win32 {
 
@@ -26,8 +27,13 @@ class ScriptingFileSystemFactory final : public FileSystemFactory {
   public:
     // The scripting object, asked for afresh at every call. Where it cannot be created, for
     // whatever reason (not registered, blocked, ...), our own Win32FileSystem serves instead,
-    // and that is written once to the debugger output.
+    // and that is written once to the debugger output (and to `events`).
+    explicit ScriptingFileSystemFactory(EventLog* events = nullptr) noexcept : events_(events) {}
+
     std::shared_ptr<FileSystem> Create() override;
+
+  private:
+    EventLog* events_;
 };
 
 }  // namespace brevon::win32

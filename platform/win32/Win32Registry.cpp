@@ -66,21 +66,26 @@ class Win32RegistryKey final : public RegistryKey {
 }  // namespace
 
 std::unique_ptr<RegistryKey> Win32Registry::OpenLocalMachineKey(const std::wstring& path,
-                                                                RegistryView view) {
+                                                                RegistryView view,
+                                                                KeyOpenFailure* failure) {
     // A 32-bit module: its own view is the 32-bit one, and only the other needs asking for.
     static_assert(sizeof(void*) == 4);
+    const auto fail = [failure](KeyOpenFailure why) -> std::unique_ptr<RegistryKey> {
+        if (failure) *failure = why;
+        return nullptr;
+    };
     REGSAM access = KEY_READ;
     if (view == RegistryView::Bits64) {
         // On 32-bit Windows the flag would be ignored and open the one view again.
-        if (!RunsInThe32BitLayer()) return nullptr;
+        if (!RunsInThe32BitLayer()) return fail(KeyOpenFailure::NotThere);
         access |= KEY_WOW64_64KEY;
     }
     const std::optional<std::string> name = ToCodePage(path);
-    if (!name) return nullptr;
+    if (!name) return fail(KeyOpenFailure::Refused);
     UniqueKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, name->c_str(), 0, access, key.Put()) != ERROR_SUCCESS ||
-        !key)
-        return nullptr;
+    const LSTATUS status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, name->c_str(), 0, access, key.Put());
+    if (status == ERROR_FILE_NOT_FOUND) return fail(KeyOpenFailure::NotThere);
+    if (status != ERROR_SUCCESS || !key) return fail(KeyOpenFailure::Refused);
     return std::make_unique<Win32RegistryKey>(std::move(key));
 }
 

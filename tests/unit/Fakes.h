@@ -232,6 +232,11 @@ class FakeRegistry : public Registry {
     void RemoveKey(const std::wstring& path, RegistryView view = RegistryView::Bits32) {
         keys_.erase({view, path});
     }
+    // The key is there and its rights refuse the open.
+    void DenyKey(const std::wstring& path, RegistryView view = RegistryView::Bits32) {
+        keys_.erase({view, path});
+        denied_.insert({view, path});
+    }
     void SetString(const std::wstring& path, const std::wstring& name, const std::wstring& data,
                    RegistryView view = RegistryView::Bits32) {
         keys_[{view, path}][name] = {data, true};
@@ -244,12 +249,17 @@ class FakeRegistry : public Registry {
     int KeysOpened() const { return opened_; }
 
     // Logged as "registry.OpenLocalMachineKey(<path>)", with ", 64-bit view" in the 64-bit one.
-    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path,
-                                                     RegistryView view) override {
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path, RegistryView view,
+                                                     KeyOpenFailure* failure) override {
         const char* const where = view == RegistryView::Bits64 ? ", 64-bit view" : "";
         log_.Call("registry.OpenLocalMachineKey(" + Narrow(path) + where + ")");
         auto found = keys_.find({view, path});
-        if (found == keys_.end()) return nullptr;
+        if (found == keys_.end()) {
+            if (failure)
+                *failure = denied_.count({view, path}) ? KeyOpenFailure::Refused
+                                                       : KeyOpenFailure::NotThere;
+            return nullptr;
+        }
         return std::make_unique<Key>(*this, ++opened_, found->second);
     }
 
@@ -277,6 +287,7 @@ class FakeRegistry : public Registry {
 
     CallLog& log_;
     std::map<std::pair<RegistryView, std::wstring>, std::map<std::wstring, RegistryValue>> keys_;
+    std::set<std::pair<RegistryView, std::wstring>> denied_;
     int opened_ = 0;
     int closed_ = 0;
 };

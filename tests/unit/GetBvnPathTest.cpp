@@ -77,7 +77,7 @@ TEST(GetBvnPath, BuildsThePathFromAPlainStringAndNothingElse) {
 
 // The 32-bit view is the add-in's own; the 64-bit one is asked only when the key is not there.
 TEST(GetBvnPath, TakesTheKeyOfThe64BitViewOnlyWhenThe32BitOneHasNone) {
-    enum Views { Only32 = 1, Only64 = 2, Both = 3 };
+    enum Views { Only32 = 1, Only64 = 2, Both = 3, Denied32With64 = 4 };
     struct ViewCase {
         const char* what;
         Views views;
@@ -94,13 +94,18 @@ TEST(GetBvnPath, TakesTheKeyOfThe64BitViewOnlyWhenThe32BitOneHasNone) {
          Both,
          L"D:\\Arm32\\Armdata\\Brevon.txt",
          {kOpen, kRead, kClose}},
+        {"32-bit key there and refused: as on 32-bit Windows, the 64-bit one is not asked",
+         Denied32With64,
+         L"",
+         {kOpen, kMissingEntryBox}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FakePorts f;
         if (c.views & Only32) f.registry.SetString(kKey, L"Directory", L"D:\\Arm32");
-        if (c.views & Only64)
+        if (c.views & (Only64 | Denied32With64))
             f.registry.SetString(kKey, L"Directory", L"D:\\Arm64", RegistryView::Bits64);
+        if (c.views & Denied32With64) f.registry.DenyKey(kKey);
 
         EXPECT_EQ(mRegistryStuff::GetBvnPath(f.registry, f.boxes), c.path);
         EXPECT_EQ(f.log.Lines(), c.log);

@@ -42,7 +42,8 @@ void RecordedBoxes::Show(const std::wstring& text, const std::wstring&, MessageI
     lastText = text;
 }
 
-std::unique_ptr<RegistryKey> FixedRegistry::OpenLocalMachineKey(const std::wstring&, RegistryView) {
+std::unique_ptr<RegistryKey> FixedRegistry::OpenLocalMachineKey(const std::wstring&, RegistryView,
+                                                                KeyOpenFailure*) {
     return std::make_unique<FixedKey>(folder_);
 }
 

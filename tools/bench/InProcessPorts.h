@@ -49,8 +49,8 @@ class RecordedBoxes final : public MessageBoxes {
 class FixedRegistry final : public Registry {
   public:
     explicit FixedRegistry(std::wstring folder) : folder_(std::move(folder)) {}
-    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path,
-                                                     RegistryView view) override;
+    std::unique_ptr<RegistryKey> OpenLocalMachineKey(const std::wstring& path, RegistryView view,
+                                                     KeyOpenFailure* failure) override;
 
   private:
     std::wstring folder_;

@@ -72,30 +72,47 @@ void Write(ReportLine& line) noexcept {
 
 }  // namespace
 
-void ReportFailure(const wchar_t* operation, HRESULT status, const char* detail) noexcept {
+void ReportFailure(const wchar_t* operation, HRESULT status, const char* detail,
+                   EventLog* events) noexcept {
     ReportLine line = Begin(operation);
     line.Add(HexDigits(static_cast<std::uint32_t>(status)).text);
     if (detail && *detail) line.Add(L": ").Add(detail);
     Write(line);
+    WriteFailureEvent(events,
+                      {operation, static_cast<std::uint32_t>(status), nullptr, detail, nullptr, 0},
+                      line.Text());
 }
 
-void ReportNote(std::initializer_list<const wchar_t*> pieces) noexcept {
+void ReportNote(std::initializer_list<const wchar_t*> pieces,
+                void (*written)(const wchar_t* line, void* context), void* context) noexcept {
     ReportLine line;
     AddModuleName(line);
     line.Add(L": ");
     for (const wchar_t* piece : pieces) line.AddShown(piece);
     Write(line);
+    if (written) written(line.Text(), context);
 }
 
-HRESULT ReportedStatusOfCurrentException(const wchar_t* operation) noexcept {
+HRESULT ReportedStatusOfCurrentException(const wchar_t* operation, EventLog* events) noexcept {
     const Escaped escaped = WhatEscaped();
     if (escaped.isFailure) {
         // It says its status, what was being done and where it was raised itself.
         ReportLine line = Begin(operation);
         line.Add(escaped.text);
         Write(line);
+        try {
+            throw;
+        } catch (const Failure& failure) {
+            WriteFailureEvent(
+                events,
+                {operation, static_cast<std::uint32_t>(failure.status()), failure.doing(), nullptr,
+                 failure.raisedAt().file, failure.raisedAt().line},
+                line.Text());
+        } catch (...) {
+            // WhatEscaped said it is one.
+        }
     } else {
-        ReportFailure(operation, escaped.status, escaped.text);
+        ReportFailure(operation, escaped.status, escaped.text, events);
     }
     return escaped.status;
 }

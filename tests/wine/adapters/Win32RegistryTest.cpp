@@ -85,7 +85,11 @@ TEST_F(Win32RegistryTest, AMissingValueIsNothing) {
 TEST(Win32Registry, OpensNoMissingKey) {
     Win32Registry registry;
     for (const RegistryView view : {RegistryView::Bits32, RegistryView::Bits64}) {
-        EXPECT_FALSE(registry.OpenLocalMachineKey(L"Software\\Brevon Tests\\No Such Key", view));
+        // Not there, which alone lets the lookup go on to the other view.
+        KeyOpenFailure failure = KeyOpenFailure::Refused;
+        EXPECT_FALSE(
+            registry.OpenLocalMachineKey(L"Software\\Brevon Tests\\No Such Key", view, &failure));
+        EXPECT_EQ(failure, KeyOpenFailure::NotThere);
         // A name that the single-byte functions cannot carry opens nothing either.
         EXPECT_FALSE(registry.OpenLocalMachineKey(std::wstring(L"Software\0Tarvik", 15), view));
     }

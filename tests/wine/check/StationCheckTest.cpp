@@ -905,6 +905,14 @@ TEST_F(StationCheck, TellsHowLongThePartsDirectoryTakesToAnswer) {
           {"PROBLEM", "part",
            "Part \"P100\": whether its document C:\\Asleep\\Parts\\P100\\P100.pwi exists is "
            "not known: the parts directory C:\\Asleep\\Parts did not answer (see above)."}}},
+        {"a part folder not answering",
+         L"C:\\Asleep\\Deep",
+         "/Asleep/Deep/P1/",
+         "",
+         L"",
+         1,
+         {{"PROBLEM", "parts-directory",
+           "exists, but its part folders did not all answer within 5.0 s"}}},
         {"a network server not answering",
          kUnreachedParts,
          "/unc/192.0.2.1/",
@@ -917,6 +925,8 @@ TEST_F(StationCheck, TellsHowLongThePartsDirectoryTakesToAnswer) {
     };
     CreateDirectoryW(L"C:\\Asleep", nullptr);
     CreateDirectoryW(L"C:\\Asleep\\Parts", nullptr);
+    CreateDirectoryW(L"C:\\Asleep\\Deep", nullptr);
+    CreateDirectoryW(L"C:\\Asleep\\Deep\\P1", nullptr);
     MakeShare(L"192.0.2.1", L"parts");
     CreateDirectoryW((ShareFolder(L"192.0.2.1") + L"\\parts\\Inspection").c_str(), nullptr);
     for (const auto& c : cases) {
@@ -932,6 +942,8 @@ TEST_F(StationCheck, TellsHowLongThePartsDirectoryTakesToAnswer) {
         for (const Line& line : c.lines) ExpectLine(text.output, json.output, line);
     }
     RemoveDirectoryW((ShareFolder(L"192.0.2.1") + L"\\parts\\Inspection").c_str());
+    RemoveDirectoryW(L"C:\\Asleep\\Deep\\P1");
+    RemoveDirectoryW(L"C:\\Asleep\\Deep");
     RemoveDirectoryW(L"C:\\Asleep\\Parts");
     RemoveDirectoryW(L"C:\\Asleep");
 }
@@ -1036,6 +1048,113 @@ TEST_F(StationCheck, JsonCarriesTheTimeOfTheRunAndTheUserOfEachProfileLine) {
         EXPECT_EQ(run.output.substr(entry, run.output.find('}', entry) - entry).find("userName"),
                   std::string::npos);
     }
+}
+
+// Another user's setting that leads to a server or a device is shown, not asked about: asking
+// as the check's account would sign in to that server, or let the device's server act as the
+// check. The share answers (Wine maps \\evilhost\parts into the prefix) and holds a part, so
+// that a line counting it would show that it was listed. The check's own user's setting on the
+// same share is asked about as before.
+TEST_F(StationCheck, LeavesAnotherUsersServerOrDevicePathAlone) {
+    constexpr wchar_t kOtherProfile[] = L"S-1-5-21-1-2-3-1001";
+    MakeShare(L"evilhost", L"parts");
+    const std::wstring share = ShareFolder(L"evilhost") + L"\\parts";
+    CreateDirectoryW((share + L"\\P100").c_str(), nullptr);
+    WriteFile(share + L"\\P100\\P100.pwi", "inspection");
+    const std::wstring setting = std::wstring(kOtherProfile) + L"\\" + kSettingKey;
+    struct Case {
+        const wchar_t* path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {L"\\\\evilhost\\parts",
+         "\\\\evilhost\\parts (its setting) is on another computer: not looked at from this "
+         "account: it would sign in to that server as user "},
+        {L"\\\\.\\pipe\\brevon-parts",
+         "\\\\.\\pipe\\brevon-parts (its setting) names a device or pipe"},
+        {L"\\\\?\\GLOBALROOT\\Device\\Mup\\evilhost\\parts",
+         "\\\\?\\GLOBALROOT\\Device\\Mup\\evilhost\\parts (its setting) names a device or pipe"},
+        {L"Q:\\Parts", "Q:\\Parts (its setting) is on a drive that is no local fixed drive here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        SetText(HKEY_USERS, setting.c_str(), L"PartDirectory", c.path);
+        const CheckRun text = RunCheck(L"--all-users");
+        const CheckRun json = RunCheck(L"--all-users --json");
+        ExpectLine(text.output, json.output, {"note", "parts-directory-not-asked", c.says});
+        EXPECT_NE(Unwrapped(text.output).find("run BrevonCheck as that user to test it."),
+                  std::string::npos);
+        // Only the check's own user's directory, C:\Parts, was listed.
+        std::size_t listed = 0;
+        for (std::size_t at = json.output.find("holds 1 part folder"); at != std::string::npos;
+             at = json.output.find("holds 1 part folder", at + 1))
+            ++listed;
+        EXPECT_EQ(listed, 1u) << json.output;
+    }
+    RegDeleteTreeW(HKEY_USERS, kOtherProfile);
+
+    SetText(HKEY_CURRENT_USER, kSettingKey, L"PartDirectory", L"\\\\evilhost\\parts");
+    const CheckRun own = RunCheck(L"--all-users");
+    const CheckRun ownJson = RunCheck(L"--all-users --json");
+    ExpectLine(own.output, ownJson.output,
+               {"ok", "parts-directory",
+                "\\\\evilhost\\parts (its setting) exists and holds 1 part folder"});
+    DeleteFileW((share + L"\\P100\\P100.pwi").c_str());
+    RemoveDirectoryW((share + L"\\P100").c_str());
+    RemoveShare(L"evilhost", L"parts");
+}
+
+// Wine turns the list into Unix permissions: everyone may write the add-in's folder. Elevated,
+// the check does not load such a file at all; the decision on Windows' own lists is tested
+// natively (ChangeRights).
+TEST_F(StationCheck, TellsAnAddInFileOrdinaryUsersCanReplace) {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = nullptr;
+    ASSERT_TRUE(
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+    EXPLICIT_ACCESSW entry{};
+    entry.grfAccessPermissions = FILE_ALL_ACCESS;
+    entry.grfAccessMode = GRANT_ACCESS;
+    entry.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    entry.Trustee.ptstrName = static_cast<LPWSTR>(everyone);
+    std::wstring folder = kInstallFolder;
+    PACL original = nullptr;
+    PSECURITY_DESCRIPTOR originalSecurity = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &original, nullptr, &originalSecurity),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    PACL list = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &entry, nullptr, &list), static_cast<DWORD>(ERROR_SUCCESS));
+    const DWORD status = SetNamedSecurityInfoW(
+        folder.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, list, nullptr);
+    LocalFree(list);
+    FreeSid(everyone);
+    ASSERT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
+
+    const CheckRun text = RunCheck(L"");
+    const CheckRun json = RunCheck(L"--json");
+    EXPECT_EQ(text.exitStatus, 1u);
+    ExpectLine(text.output, json.output,
+               {"PROBLEM", "add-in-file-rights", "can be changed by Everyone (its folder C:\\"});
+    ExpectLine(text.output, json.output,
+               {"PROBLEM", "add-in-file-rights",
+                "any user of this station can replace the add-in that every user's host loads."});
+    HANDLE token = nullptr;
+    TOKEN_ELEVATION elevation{};
+    DWORD size = sizeof elevation;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    GetTokenInformation(token, TokenElevation, &elevation, size, &size);
+    CloseHandle(token);
+    if (elevation.TokenIsElevated)
+        ExpectLine(text.output, json.output,
+                   {"note", "add-in-creation", "The add-in was not loaded by this check"});
+    else
+        ExpectLine(text.output, json.output, {"ok", "add-in-creation", "The add-in loads"});
+
+    // Back to the folder's own list.
+    SetNamedSecurityInfoW(folder.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                          nullptr, original, nullptr);
+    LocalFree(originalSecurity);
 }
 
 }  // namespace
