@@ -2,7 +2,8 @@
 # A file server that answers late or never (tests/wine/check/SlowPaths.c): a Linux library that
 # a test's Wine processes preload, built for both widths of Wine's own side into
 # <folder>/lib/<multiarch>/slow-paths.so, where the loader's $LIB finds it. It reads
-# <folder>/slow-paths.conf: each test program that writes one has a folder of its own.
+# C:\slow-paths.conf of the test's own prefix (so that cases side by side never hold up one
+# another), else <folder>/slow-paths.conf, shared by every prefix that preloads it.
 find_program(BREVON_HOST_CC NAMES gcc cc REQUIRED)
 function(brevon_slow_paths target folder)
   set(built "")

@@ -1,23 +1,39 @@
 /* A file server that answers late or never, for the station check's tests. Preloaded into the
  * Wine processes of a test (LD_PRELOAD), it holds up the platform's questions about every Unix
- * path that contains the text on the first line of the file slow-paths.conf, two folders above
- * this library, for the milliseconds on its second line (none: ten minutes), as a sleeping or
- * unreachable server holds up a network drive. Without that file every path is answered at
- * once. */
+ * path that contains the text on the first line of its settings file, for the milliseconds on
+ * its second line (none: ten minutes), as a sleeping or unreachable server holds up a network
+ * drive. The settings file is C:\slow-paths.conf of the process's own prefix, so that the cases
+ * that run side by side, each in its prefix, never hold up one another; without it, the file
+ * slow-paths.conf two folders above this library, which every prefix that preloads it shares.
+ * Without either, every path is answered at once. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
+/* $WINEPREFIX/drive_c/slow-paths.conf; none outside a prefix. */
+static const char* PrefixSettings(void) {
+    static char path[4096];
+    if (*path) return path;
+    const char* prefix = getenv("WINEPREFIX");
+    if (!prefix || !*prefix) return NULL;
+    if (snprintf(path, sizeof path, "%s/drive_c/slow-paths.conf", prefix) >= (int)sizeof path) {
+        *path = '\0';
+        return NULL;
+    }
+    return path;
+}
+
 /* <folder>/lib/<multiarch>/slow-paths.so reads <folder>/slow-paths.conf. */
-static const char* Settings(void) {
+static const char* SharedSettings(void) {
     static char path[4096];
     if (*path) return path;
     Dl_info self;
-    if (!dladdr((void*)Settings, &self) || !self.dli_fname) return NULL;
+    if (!dladdr((void*)SharedSettings, &self) || !self.dli_fname) return NULL;
     strncpy(path, self.dli_fname, sizeof path - 32);
     for (int up = 0; up < 3; ++up) {
         char* slash = strrchr(path, '/');
@@ -28,10 +44,17 @@ static const char* Settings(void) {
     return path;
 }
 
+static int OpenSettings(void) {
+    const char* settings = PrefixSettings();
+    const int file = settings ? open(settings, O_RDONLY) : -1;
+    if (file >= 0) return file;
+    settings = SharedSettings();
+    return settings ? open(settings, O_RDONLY) : -1;
+}
+
 static void HoldUp(const char* path) {
-    const char* settings = Settings();
-    if (!settings || !path) return;
-    const int file = open(settings, O_RDONLY);
+    if (!path) return;
+    const int file = OpenSettings();
     if (file < 0) return;
     char text[512] = {0};
     const ssize_t length = read(file, text, sizeof text - 1);

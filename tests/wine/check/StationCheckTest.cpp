@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/com/Wow64.h"
+#include "tests/wine/check/CheckOutput.h"
 #include "tests/wine/support/ThreadStarts.h"
 
 namespace {
@@ -193,7 +194,8 @@ struct CheckRun {
 };
 
 // The check with its output going to `output` (a pipe's write end or a file); the exit status.
-DWORD StartCheck(const std::wstring& arguments, HANDLE output, const std::function<void()>& drain) {
+DWORD StartCheck(const std::wstring& arguments, HANDLE output,
+                 const std::function<void(HANDLE process)>& drain) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -207,9 +209,8 @@ DWORD StartCheck(const std::wstring& arguments, HANDLE output, const std::functi
                                         nullptr, nullptr, &startup, &process);
     CloseHandle(output);
     if (started) {
-        drain();
-        WaitForSingleObject(process.hProcess, 60000);
-        GetExitCodeProcess(process.hProcess, &exitStatus);
+        drain(process.hProcess);
+        exitStatus = brevon::testing::WaitForCheck(process.hProcess);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
@@ -223,11 +224,8 @@ CheckRun RunCheck(const std::wstring& arguments) {
     CheckRun run;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    run.exitStatus = StartCheck(arguments, writeEnd, [&] {
-        char buffer[4096];
-        DWORD read = 0;
-        while (ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read > 0)
-            run.output.append(buffer, read);
+    run.exitStatus = StartCheck(arguments, writeEnd, [&](HANDLE process) {
+        run.output = brevon::testing::ReadCheckOutput(readEnd, process);
     });
     CloseHandle(readEnd);
     return run;
@@ -241,7 +239,7 @@ CheckRun RunCheckIntoFile(const std::wstring& arguments) {
     const HANDLE file = CreateFileW(kReport, GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return run;
-    run.exitStatus = StartCheck(arguments, file, [] {});
+    run.exitStatus = StartCheck(arguments, file, [](HANDLE) {});
     const HANDLE reader = CreateFileW(kReport, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     char buffer[4096];
