@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Digits.h"
+#include "platform/win32/com/TextInPlace.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -10,36 +11,8 @@ namespace brevon::win32 {
 
 namespace {
 
-// A line built in place: a report must not need memory, since it may be about the lack of it.
-class ReportLine {
-  public:
-    ReportLine& Add(const wchar_t* text) noexcept {
-        while (text && *text && used_ + 1 < kSize) buffer_[used_++] = *text++;
-        buffer_[used_] = L'\0';
-        return *this;
-    }
-    // Our texts and source paths are ASCII; other bytes go through as they are.
-    ReportLine& Add(const char* text) noexcept {
-        while (text && *text && used_ + 1 < kSize)
-            buffer_[used_++] = static_cast<wchar_t>(static_cast<unsigned char>(*text++));
-        buffer_[used_] = L'\0';
-        return *this;
-    }
-    ReportLine& AddShown(const wchar_t* text) noexcept {
-        while (text && *text && used_ + 1 < kSize) {
-            const wchar_t character = *text++;
-            buffer_[used_++] = character < L' ' || character == L'\x7f' ? L'?' : character;
-        }
-        buffer_[used_] = L'\0';
-        return *this;
-    }
-    const wchar_t* Text() const noexcept { return buffer_; }
-
-  private:
-    static constexpr std::size_t kSize = 1024;
-    wchar_t buffer_[kSize] = {};
-    std::size_t used_ = 0;
-};
+// A line built in place.
+using ReportLine = TextInPlace<1024>;
 
 // The module's file name without folder and extension: the component that failed.
 void AddModuleName(ReportLine& line) noexcept {

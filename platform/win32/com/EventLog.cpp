@@ -4,6 +4,7 @@
 
 #include "core/Digits.h"
 #include "identity/Identity.h"
+#include "platform/win32/com/TextInPlace.h"
 
 namespace brevon::win32 {
 
@@ -18,37 +19,6 @@ constexpr const wchar_t* LeftOutText() {
     return L"";
 }
 constexpr const wchar_t* kLeftOutText = LeftOutText();
-
-// An insert built in place in a buffer of the caller's, cut short when full.
-class InsertText {
-  public:
-    template <std::size_t kSize>
-    explicit InsertText(wchar_t (&buffer)[kSize]) noexcept : text_(buffer), size_(kSize) {
-        *text_ = L'\0';
-    }
-    InsertText& Add(const wchar_t* text) noexcept {
-        while (text && *text && used_ + 1 < size_) text_[used_++] = *text++;
-        text_[used_] = L'\0';
-        return *this;
-    }
-    // Our texts and source paths are ASCII.
-    InsertText& Add(const char* text) noexcept {
-        while (text && *text && used_ + 1 < size_)
-            text_[used_++] = static_cast<wchar_t>(static_cast<unsigned char>(*text++));
-        text_[used_] = L'\0';
-        return *this;
-    }
-    void CutAt(std::size_t length) noexcept {
-        if (length < used_) text_[used_ = length] = L'\0';
-    }
-    const wchar_t* Text() const noexcept { return text_; }
-    std::size_t Length() const noexcept { return used_; }
-
-  private:
-    wchar_t* text_;
-    std::size_t size_;
-    std::size_t used_ = 0;
-};
 
 WORD EventType(catalogue::Message message) noexcept {
     switch (catalogue::SeverityOf(message)) {
@@ -91,8 +61,7 @@ void EventLog::Write(catalogue::Message message, std::uint32_t status, const Eve
         EventInserts strings;
         for (std::size_t at = 0; at < std::size(strings); ++at) strings[at] = inserts[at];
         // Message 900: " 12 more like it were left out in the minute before."
-        wchar_t noteBuffer[128];
-        InsertText note(noteBuffer);
+        TextInPlace<128> note;
         if (*leftOut > 0) {
             const DecimalDigits digits(static_cast<unsigned>(*leftOut));
             for (const wchar_t* at = kLeftOutText; *at && *at != L'\r'; ++at) {
@@ -145,8 +114,7 @@ void WriteFailureEvent(EventLog* events, const BoundaryFailure& failure,
     const catalogue::Message message =
         catalogue::MessageForFailure(operation, failure.status, doing, hasDetail);
 
-    wchar_t whenBuffer[96];
-    InsertText when(whenBuffer);
+    TextInPlace<96> when;
     if (const wchar_t* known = catalogue::WhenOf(operation)) {
         when.Add(known);
     } else {
@@ -154,21 +122,17 @@ void WriteFailureEvent(EventLog* events, const BoundaryFailure& failure,
     }
     const char* known = catalogue::KnownStatusWords(failure.status);
     const HexDigits hex(failure.status);
-    wchar_t codeBuffer[12];
-    InsertText code(codeBuffer);
+    TextInPlace<12> code;
     code.Add(hex.text);
-    wchar_t wordsBuffer[64];
-    InsertText words(wordsBuffer);
+    TextInPlace<64> words;
     if (known) {
         words.Add(known);
     } else {
         words.Add(L"status ").Add(hex.text);
     }
-    wchar_t stepBuffer[128];
-    InsertText step(stepBuffer);
+    TextInPlace<128> step;
     step.Add(doing);
-    wchar_t whereBuffer[384];
-    InsertText where(whereBuffer);
+    TextInPlace<384> where;
     if (failure.raisedInFile && *failure.raisedInFile) {
         where.Add(failure.raisedInFile).Add(":").Add(DecimalDigits(failure.raisedAtLine).Text());
     } else {
@@ -178,8 +142,7 @@ void WriteFailureEvent(EventLog* events, const BoundaryFailure& failure,
     EventLog own;
     EventLog& log = events ? *events : own;
     const wchar_t* file = log.PartChangeFile();
-    wchar_t folderBuffer[MAX_PATH + 1];
-    InsertText folder(folderBuffer);
+    TextInPlace<MAX_PATH + 1> folder;
     folder.Add(file);
     std::size_t separator = folder.Length();
     while (separator > 0 && file[separator - 1] != L'\\' && file[separator - 1] != L'/')
