@@ -4,6 +4,7 @@
 
 #include "core/Failure.h"
 #include "core/Held.h"
+#include "platform/win32/HeldFile.h"
 #include "platform/win32/ScriptingErrors.h"
 #include "platform/win32/ScriptingInterfaces.h"
 #include "platform/win32/Win32FileSystem.h"
@@ -45,8 +46,13 @@ class ScriptingFileSystem final : public FileSystem {
         const Bstr text(path);
         // The stream closes the file when it is released, before this returns.
         ComPtr<ScriptingTextStream> stream;
-        Check(fileSystem_->OpenTextFile(text.Get(), kForReading, VARIANT_FALSE, kTristateFalse,
-                                        stream.Put()));
+        const auto open = [&] {
+            return fileSystem_->OpenTextFile(text.Get(), kForReading, VARIANT_FALSE, kTristateFalse,
+                                             stream.Put());
+        };
+        HRESULT opened = open();
+        if (FAILED(opened) && WaitedForHolderToLetGo(path)) opened = open();
+        Check(opened);
         Bstr content;
         const HRESULT read = Require(stream).ReadAll(content.Put());
         // "Input past end of file": what ReadAll raises on an empty file.

@@ -7,6 +7,7 @@
 
 #include "core/Failure.h"
 #include "platform/win32/CodePageText.h"
+#include "platform/win32/HeldFile.h"
 #include "platform/win32/ScriptingErrors.h"
 #include "platform/win32/com/Unique.h"
 
@@ -84,8 +85,13 @@ void Win32FileSystem::RemoveFile(const std::wstring& path) {
 }
 
 std::wstring Win32FileSystem::ReadAllText(const std::wstring& path) {
-    const UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFile file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    // The wait opens the file as above: when nobody held it, the last error is that open's.
+    if (!file && WaitedForHolderToLetGo(path)) {
+        file.Reset(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    }
     if (!file) FailWithLastError();
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size)) Fail(kFail);

@@ -456,13 +456,13 @@ std::vector<Case> Cases() {
          {kText},
          Operation::ReadAllText,
          L"%\\Brevon.txt",
-         "0x80004005; " + there,
+         "0x80070020; " + there,
          {L"Brevon.txt", GENERIC_WRITE, FILE_SHARE_READ}},
         {"reading a file that another reader shares",
          {kText},
          Operation::ReadAllText,
          L"%\\Brevon.txt",
-         "0x80004005; " + there,
+         "0x80070020; " + there,
          {L"Brevon.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}},
     };
 }

@@ -169,6 +169,39 @@ TEST_F(PartChangeTest, ReadOnlyFileFailsTheEventAndStays) {
     EXPECT_HR(kPermissionDenied, World().LastEventStatus());
 }
 
+DWORD WINAPI LetGoOfTheFileLater(void* file) {
+    Sleep(300);
+    CloseHandle(static_cast<HANDLE>(file));
+    return 0;
+}
+
+// The arm software may still hold the file when the watcher tells of it (here for 300 ms after
+// writing it, letting others only read, as it writes): the add-in takes the part change once
+// the writer lets go, instead of failing at the notices that came meanwhile and leaving the
+// file untaken, since no notice comes when the writer lets go.
+TEST_F(PartChangeTest, FileItsWriterStillHoldsIsTakenOnceTheWriterLetsGo) {
+    ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
+    const LONG before = World().EventsFired();
+    const std::string line = PartChangeLine("P100");
+    win32::UniqueFile writer(CreateFileW(kBvnPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writer);
+    DWORD written = 0;
+    ASSERT_TRUE(
+        WriteFile(writer.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr));
+    // Let go from another thread, while this one lets the watcher's events through.
+    const win32::UniqueHandle lettingGo(
+        CreateThread(nullptr, 0, LetGoOfTheFileLater, writer.Get(), 0, nullptr));
+    ASSERT_TRUE(lettingGo);
+    writer.Detach();  // the thread closes it
+    EXPECT_TRUE(World().SettleAfter(before));
+    WaitForSingleObject(lettingGo.Get(), INFINITE);
+
+    EXPECT_EQ(Actions(), Opened(kP100));
+    EXPECT_FALSE(FileExists(kBvnPath));
+    faults::ExpectEventsAnswered(S_OK);
+}
+
 TEST_F(PartChangeTest, OwnDeletionRaisesAnEventWithoutEffect) {
     ASSERT_NO_FATAL_FAILURE(ConnectQuietly());
     EXPECT_TRUE(World().NamePart(PartChangeLine("P100")));
