@@ -169,6 +169,11 @@ class Watch {
     int problems_ = 0;
     int failures_ = 0;
     int notOpened_ = 0;
+    // The alignment warning was open when the part-change file there appeared: it may be the
+    // part change's before, inside which the host takes this one. One that opens later is this
+    // file's own: the add-in deletes the file before it shows the warning, and the folder's
+    // notice of the deletion can come after the box.
+    bool warningOpenAtAppearance_ = false;
 };
 
 void Watch::OnPartNotOpened(const DebugOutputLine& line, const PartNotOpenedLine& parsed) {
@@ -196,6 +201,9 @@ void Watch::TellOutcome(bool ending) {
         return;
     }
     if (AlignmentWarningOpen()) {
+        // The waiting file's own box: the part change before ended when the add-in took it,
+        // which its notice tells.
+        if (tracker_->Present() && !warningOpenAtAppearance_ && !ending) return;
         Emit(tracker_->WaitsForBox(at));
         if (ending) Emit(tracker_->Untold(at));
         return;
@@ -257,6 +265,7 @@ void Watch::OnFolderChanges() {
         switch (change.action) {
             case FolderChange::Action::Added:
             case FolderChange::Action::RenamedTo:
+                warningOpenAtAppearance_ = tracker_->OutcomePending() && AlignmentWarningOpen();
                 Emit(tracker_->Appeared(Now(), bytes));
                 break;
             case FolderChange::Action::Modified:
@@ -266,8 +275,10 @@ void Watch::OnFolderChanges() {
             case FolderChange::Action::Removed:
             case FolderChange::Action::RenamedFrom:
                 // A box of the part change before may be why the host takes this one inside it.
-                if (tracker_->OutcomePending() && AlignmentWarningOpen())
+                if (warningOpenAtAppearance_ && tracker_->OutcomePending() &&
+                    AlignmentWarningOpen())
                     Emit(tracker_->WaitsForBox(Now()));
+                warningOpenAtAppearance_ = false;
                 Emit(tracker_->Gone(Now()));
                 break;
         }
