@@ -3,9 +3,8 @@
  * path that contains the text on the first line of its settings file, for the milliseconds on
  * its second line (none: ten minutes), as a sleeping or unreachable server holds up a network
  * drive. The settings file is C:\slow-paths.conf of the process's own prefix, so that the cases
- * that run side by side, each in its prefix, never hold up one another; without it, the file
- * slow-paths.conf two folders above this library, which every prefix that preloads it shares.
- * Without either, every path is answered at once. */
+ * that run side by side, each in its prefix, never hold up one another. Without it, every path
+ * is answered at once. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -28,27 +27,8 @@ static const char* PrefixSettings(void) {
     return path;
 }
 
-/* <folder>/lib/<multiarch>/slow-paths.so reads <folder>/slow-paths.conf. */
-static const char* SharedSettings(void) {
-    static char path[4096];
-    if (*path) return path;
-    Dl_info self;
-    if (!dladdr((void*)SharedSettings, &self) || !self.dli_fname) return NULL;
-    strncpy(path, self.dli_fname, sizeof path - 32);
-    for (int up = 0; up < 3; ++up) {
-        char* slash = strrchr(path, '/');
-        if (!slash) return NULL;
-        *slash = '\0';
-    }
-    strcat(path, "/slow-paths.conf");
-    return path;
-}
-
 static int OpenSettings(void) {
     const char* settings = PrefixSettings();
-    const int file = settings ? open(settings, O_RDONLY) : -1;
-    if (file >= 0) return file;
-    settings = SharedSettings();
     return settings ? open(settings, O_RDONLY) : -1;
 }
 
