@@ -169,10 +169,12 @@ class Watch {
     int problems_ = 0;
     int failures_ = 0;
     int notOpened_ = 0;
-    // The alignment warning was open when the part-change file there appeared: it may be the
-    // part change's before, inside which the host takes this one. One that opens later is this
-    // file's own: the add-in deletes the file before it shows the warning, and the folder's
-    // notice of the deletion can come after the box.
+    // The alignment warning was open before the watch waited for the notices that told of the
+    // part-change file there: it may be the part change's before, inside which the host takes
+    // this one. One first seen later is this file's own: the add-in deletes the file before it
+    // shows the warning, and on a busy machine the folder's notices of both can come after the
+    // box opened.
+    bool warningOpenBeforeWait_ = false;
     bool warningOpenAtAppearance_ = false;
 };
 
@@ -265,7 +267,7 @@ void Watch::OnFolderChanges() {
         switch (change.action) {
             case FolderChange::Action::Added:
             case FolderChange::Action::RenamedTo:
-                warningOpenAtAppearance_ = tracker_->OutcomePending() && AlignmentWarningOpen();
+                warningOpenAtAppearance_ = warningOpenBeforeWait_ && AlignmentWarningOpen();
                 Emit(tracker_->Appeared(Now(), bytes));
                 break;
             case FolderChange::Action::Modified:
@@ -378,6 +380,7 @@ int Watch::Run() {
         const std::int64_t left = end - Now();
         if (left <= 0) break;
         const DWORD wait = left < kTickMilliseconds ? static_cast<DWORD>(left) : kTickMilliseconds;
+        warningOpenBeforeWait_ = tracker_ && tracker_->OutcomePending() && AlignmentWarningOpen();
         const DWORD woken = WaitForMultipleObjects(count, waits, FALSE, wait);
         if (woken == WAIT_OBJECT_0) {
             stopped = true;
